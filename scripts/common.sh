@@ -3,9 +3,10 @@
 
 vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# The win64 build (tests and the run command) fetches its first update page from a loopback
-# server the e2e fixtures start on this fixed port; nothing listens there otherwise, so the
-# update check fails fast and start-up goes on.
+# The test builds (win32-test, the i686 release configuration the e2e scenarios and the run
+# command use, and win64) fetch their first update page from a loopback server the e2e
+# fixtures start on this fixed port; nothing listens there otherwise, so the update check
+# fails fast and start-up goes on.
 VANTREL_TEST_UPDATE_PORT=38917
 VANTREL_TEST_UPDATE_URL="http://127.0.0.1:${VANTREL_TEST_UPDATE_PORT}/vtrq.txt"
 
@@ -29,11 +30,30 @@ vantrel_configure() {
   local preset=$1
   shift
   local extra=()
-  [ "$preset" = win64 ] && extra+=("-DVANTREL_UPDATE_URL=$VANTREL_TEST_UPDATE_URL")
+  case $preset in
+    win64 | win32-test) extra+=("-DVANTREL_UPDATE_URL=$VANTREL_TEST_UPDATE_URL") ;;
+  esac
   cmake --preset "$preset" -B "$(vantrel_build_dir "$preset")" "${extra[@]}" "$@"
 }
 
 # Builds preset $1 (extra arguments, e.g. --target Vantrel, follow).
 vantrel_build() {
   cmake --build "$(vantrel_build_dir "$1")" -j "$(nproc)" "${@:2}"
+}
+
+# Chooses the build whose Vantrel.exe the run command, the demonstration and the measurements
+# start: win32-test (the i686 release configuration, the program users get) where this machine
+# runs 32-bit programs, else win64 (x86_64), saying why on stderr. Sets VANTREL_PROGRAM_PRESET
+# and VANTREL_PROGRAM_ARCH. Needs the dependencies installed (the check compiles a tiny program).
+vantrel_choose_program() {
+  local out
+  out=$(mktemp)
+  # Output into a file, not $(...): Wine's helper processes may hold a pipe open.
+  if "$vantrel_root/tests/harness/check-i386" "$(vantrel_build_dir win32-test)" >"$out" 2>&1 </dev/null; then
+    VANTREL_PROGRAM_PRESET=win32-test VANTREL_PROGRAM_ARCH=i686
+  else
+    echo "$(tail -n 1 "$out"); using the x86_64 build (win64) in its place" >&2
+    VANTREL_PROGRAM_PRESET=win64 VANTREL_PROGRAM_ARCH=x86_64
+  fi
+  rm -f "$out"
 }

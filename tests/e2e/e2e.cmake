@@ -1,5 +1,6 @@
 # End-to-end scenarios: every tests/e2e/*.sh or *.py is one CTest test (label e2e) driving the
-# real x86_64 Vantrel.exe under Wine from outside. The fixtures they use are in tests/e2e/lib/.
+# real Vantrel.exe of the build (the i686 release configuration in the test command) under
+# Wine from outside. The fixtures they use are in tests/e2e/lib/.
 # A scenario may raise its time limit with a line "# e2e-timeout: <seconds>".
 # Exit code 77 means a capability is missing (skipped; with CI=true scenarios fail instead).
 file(GLOB VANTREL_E2E_SCENARIOS CONFIGURE_DEPENDS

@@ -36,7 +36,14 @@ vantrel_wine_env() {
 # mapping (Wine's UI fonts replaced by WenQuanYi Micro Hei, or Chinese shows as boxes) and no
 # crash dialog (it would wait for a click under a test).
 vantrel_prefix_ensure() {
-  [ -f "$WINEPREFIX/.vantrel-ready" ] && return 0
+  if [ -f "$WINEPREFIX/.vantrel-ready" ]; then
+    # A prefix made before Wine's 32-bit loader was installed has no 32-bit system DLLs and
+    # never gets them: with the loader now present, make it again instead of reusing it.
+    if ! vantrel_wine32_installed || [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+      return 0
+    fi
+    echo "wine: $WINEPREFIX was made without 32-bit support; making it again" >&2
+  fi
   local log="$WINEPREFIX.log" reg face
   rm -rf "$WINEPREFIX"
   if ! DISPLAY='' "$VANTREL_WINE" wineboot --init 9>&- >"$log" 2>&1; then
@@ -59,7 +66,17 @@ vantrel_prefix_ensure() {
   fi
   # Let the wineserver write the registry to disk and exit before the prefix counts as ready.
   "$VANTREL_WINESERVER" -w 9>&- >/dev/null 2>&1 || true
+  if vantrel_wine32_installed && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    echo "wine: $WINEPREFIX has no 32-bit system DLLs although wine32 is installed (see $log)" >&2
+    return 1
+  fi
   touch "$WINEPREFIX/.vantrel-ready"
+}
+
+# True when Wine's 32-bit loader (Debian's wine32:i386) is installed beside wine64.
+# VANTREL_WINE32_LOADER names another loader (a missing one lets the fallback be tried).
+vantrel_wine32_installed() {
+  [ -x "${VANTREL_WINE32_LOADER:-/usr/lib/wine/wine}" ] && [ -d /usr/lib/i386-linux-gnu/wine ]
 }
 
 # Stops every Wine process of the current prefix and waits for its wineserver to exit.
@@ -98,4 +115,16 @@ vantrel_xvfb_stop() {
     VANTREL_XVFB_PID=""
   fi
   return 0
+}
+
+# Prints the architecture of a Windows program: i686, x86_64 or unknown (from its PE header).
+vantrel_exe_arch() {
+  /usr/bin/python3 - "$1" <<'PY' 2>/dev/null || echo unknown
+import struct, sys
+with open(sys.argv[1], "rb") as f:
+    data = f.read(4096)
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+machine = struct.unpack_from("<H", data, pe + 4)[0] if data[pe:pe + 4] == b"PE\0\0" else 0
+print({0x14C: "i686", 0x8664: "x86_64"}.get(machine, "unknown"))
+PY
 }

@@ -2,7 +2,7 @@
 # End-to-end fixtures for scenarios written in bash (tests/e2e/*.sh). Source it, then call
 # e2e_begin. Everything started through these functions is stopped at exit, also on failure.
 #
-# Environment (set by e2e.cmake): VANTREL_BUILD_DIR, VANTREL_EXE (x86_64 Vantrel.exe),
+# Environment (set by e2e.cmake): VANTREL_BUILD_DIR, VANTREL_EXE (the Vantrel.exe under test),
 # VANTREL_SOURCE_DIR, VANTREL_UPDATE_URL (the address baked into the program).
 #
 #   e2e_begin                       lock the build's Wine prefix, make it, start a virtual display
@@ -199,7 +199,7 @@ e2e_nshost_down() { "$E2E_LIB/nshost" down "$1"; }
 e2e_nshost_up() { "$E2E_LIB/nshost" up "$1"; }
 e2e_nshost_remove() { "$E2E_LIB/nshost" remove "$1"; }
 
-# The port of the program's update address when it is on loopback (the win64 test build).
+# The port of the program's update address when it is on loopback (the test builds).
 e2e_update_port() {
   case $VANTREL_UPDATE_URL in
     http://127.0.0.1:*/*) local p=${VANTREL_UPDATE_URL#http://127.0.0.1:}; echo "${p%%/*}" ;;
