@@ -233,3 +233,13 @@ e2e_http_start() {
 
 e2e_http_route() { "$E2E_PYTHON" "$E2E_LIB/httpserver.py" route "$E2E_HTTP_ROUTES" "$@"; }
 e2e_http_requests() { "$E2E_PYTHON" "$E2E_LIB/httpserver.py" requests "$E2E_HTTP_LOG" "$@"; }
+
+# The Linux process id of the running Vantrel.exe of this prefix (empty when none). Not always
+# E2E_PROGRAM_PID: wine64 hands a 32-bit program to a process of Wine's 32-bit loader.
+e2e_program_process() {
+  local p
+  for p in $(pgrep -x Vantrel.exe); do
+    grep -qz "^WINEPREFIX=$WINEPREFIX\$" "/proc/$p/environ" 2>/dev/null && { echo "$p"; return 0; }
+  done
+  return 1
+}
