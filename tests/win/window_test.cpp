@@ -29,6 +29,7 @@ struct Recorded {
   std::vector<int> setupKeys;
   int confirms = 0;
   int ticks = 0;
+  int showRequests = 0;
 };
 Recorded g_recorded;
 
@@ -40,6 +41,7 @@ const MainWindowEvents kRecordingEvents = {
     [](int key) { g_recorded.setupKeys.push_back(key); },
     [] { ++g_recorded.confirms; },
     [] { ++g_recorded.ticks; },
+    [] { ++g_recorded.showRequests; },
 };
 
 class MainWindowTest : public testing::Test {
