@@ -29,12 +29,19 @@ void openSetupPanel() {
 
 int programMain() {
   programDirectory = platform::executableDirectory();
+  // Two instances beside the same files would both write them, both probe and both act. A second
+  // start only brings the first one's window up and ends before it has touched anything.
+  if (!platform::claimProgramDirectory(programDirectory)) {
+    platform::showFirstInstance(programDirectory);
+    return 0;
+  }
   platform::setCurrentDirectory(programDirectory);
   platform::createOwnerToolWindow();
   // Registered once, however often the entry runs (the native tests run it many times).
   static const bool exitCleanUpRegistered = std::atexit(releaseAtExit) == 0;
   (void)exitCleanUpRegistered;
-  platform::createMainWindow();
+  // Without its window the program could show nothing and would never tick.
+  if (!platform::createMainWindow()) return 1;
   onMainWindowCreated();
   platform::setMainWindowVisible(true);
   platform::runMessageLoop();
@@ -58,7 +65,10 @@ void onMainWindowCreated() {
     // Read again at every attempt: the user may have edited the box during the wait.
     deviceAddress = trimText(platform::controlText(platform::Control::编辑框1));
     if (probeDevice().answered) {
-      setMonitorPeriod();
+      startMonitoring();
+      // A period that is not a positive number leaves the timer off: the window stays up so the
+      // user sees the box to correct (a positive period typed there then arms the timer).
+      if (monitorTimerPeriod() <= 0) return;
       // Posted to our own queue, so it runs after the window's first show that follows this
       // handler; hiding from here would be undone by that show.
       platform::postCall(hideMainWindow);

@@ -2,6 +2,8 @@
 // take the chosen leave action.
 #include "monitor/monitor.h"
 
+#include <algorithm>
+
 #include "monitor/probe.h"
 #include "platform/platform.h"
 #include "ui/main_window.h"
@@ -18,7 +20,10 @@ constexpr int kMissCountPane = 2;
 }  // namespace
 
 void monitorTick() {
-  setMonitorPeriod();
+  // Only a positive period re-arms the timer. One that is not (the box emptied to type a new
+  // number, or letters) keeps the timer on its last period: monitoring never stops silently.
+  const std::int32_t periodMs = periodFromBox();
+  if (periodMs > 0) setTimerPeriod(periodMs);
   checkPresence();
 }
 
@@ -29,7 +34,10 @@ void checkPresence() {
   probeDevice();  // an answer resets missCount and asks the lock window to close
   platform::setStatusPaneText(kMissCountPane, numberToText(missCount));
 
-  const std::int32_t threshold = textToInteger(platform::controlText(Control::编辑框3));
+  // A negative threshold counts as 0: otherwise it would act at every tick, even while the
+  // device answers (and with sleep chosen, send the computer back to sleep after every wake).
+  const std::int32_t threshold =
+      std::max<std::int32_t>(0, textToInteger(platform::controlText(Control::编辑框3)));
   if (missCount <= threshold) return;
   missCount = 0;
 
@@ -40,7 +48,12 @@ void checkPresence() {
     platform::openLockWindowModal();
   }
   if (platform::controlChecked(Control::单选框6)) runCommandLine(kLockWorkStationCommand);
-  if (platform::controlChecked(Control::单选框3)) runCommandLine(kSleepCommand);
+  // The system's own sleep call; the command line only when that fails. rundll32 would hand
+  // SetSuspendState its own arguments, which a computer with hibernation on reads as
+  // "hibernate".
+  if (platform::controlChecked(Control::单选框3) && !platform::sleepComputer()) {
+    runCommandLine(kSleepCommand);
+  }
 }
 
 bool runCommandLine(const Text& commandLine) { return platform::startProgram(commandLine); }

@@ -40,14 +40,21 @@ void setCurrentDirectory(const Text& directory);
 void createOwnerToolWindow();
 // Ends the own process at once with exit code 0; no clean-up runs.
 [[noreturn]] void terminateSelf();
+// Claims the program directory for this process within the user's session; the claim lasts as
+// long as the process. False when another process holds it already.
+bool claimProgramDirectory(const Text& directory);
+// Asks the process that holds the claim on the directory to bring its main window to the front.
+void showFirstInstance(const Text& directory);
 
 // ---- Main window ----------------------------------------------------------------------------
 
 // Creates the main window hidden, centred, with every control in its initial state and
-// 时钟1 stopped. Does not call any handler.
-void createMainWindow();
+// 时钟1 stopped. Does not call any handler. False when the window could not be made.
+bool createMainWindow();
 void setMainWindowVisible(bool visible);
 bool mainWindowVisible();
+// Shows the main window, restored if it was minimised, and brings it to the front.
+void showMainWindowInFront();
 
 Text controlText(Control control);
 // Setting the text of 编辑框2 or 编辑框3 fires its text-changed handler exactly once, even when
@@ -71,6 +78,8 @@ bool addTrayIcon(std::uint32_t id, std::uint32_t callbackMessage, const Text& ti
 // dispatched until the user dismisses it.
 constexpr std::uint32_t kMbOk = 0x0;
 constexpr std::uint32_t kMbTaskModal = 0x2000;
+constexpr std::uint32_t kMbSetForeground = 0x10000;
+constexpr std::uint32_t kMbTopmost = 0x40000;
 void showMessageBox(const Text& text, const Text& caption, std::uint32_t style);
 
 // ---- Messages and time ----------------------------------------------------------------------
@@ -115,8 +124,12 @@ void requestLockWindowClose();
 // ---- Processes, files, shell ----------------------------------------------------------------
 
 // Starts a program from a command line without waiting for it to end (at most 1000 ms for it
-// to become idle). False when it could not be started.
+// to become idle). False when it could not be started. The program is the command line's first
+// word, taken from the system directory only; the command line is passed on unchanged.
 bool startProgram(const Text& commandLine);
+// Puts the computer to sleep (never hibernation) and returns once it has woken up. False when
+// the system refused or the means are missing.
+bool sleepComputer();
 
 // Whole-file read (OPEN_EXISTING, GENERIC_READ, shared for reading) and write (CREATE_ALWAYS,
 // GENERIC_WRITE, shared with nobody). Paths use backslashes.

@@ -35,6 +35,8 @@ namespace {
 std::int32_t currentTimerPeriod = 0;
 // True while a setting is loaded from a file that exists but could not be read.
 bool settingWritesHeld = false;
+// True once monitoring has begun (see startMonitoring).
+bool monitoringBegun = false;
 
 }  // namespace
 
@@ -65,10 +67,21 @@ bool onCloseRequest() {
 }
 
 void onTrayEvent(int kind) {
-  if (kind == kTrayLeftButtonUp) platform::setMainWindowVisible(true);
+  // A click on the icon means the user wants the window: in front, not behind the active one.
+  if (kind == kTrayLeftButtonUp) platform::showMainWindowInFront();
 }
 
-void onPeriodTextChanged() { writeSettingFile(kPeriodFile, Control::编辑框2); }
+void onShowRequest() { platform::showMainWindowInFront(); }
+
+void onPeriodTextChanged() {
+  writeSettingFile(kPeriodFile, Control::编辑框2);
+  // Monitoring that has begun but whose timer is off (it began with a period that is not
+  // positive) starts with the first positive period typed. A running timer takes a new period
+  // at its next tick.
+  if (!monitoringBegun || currentTimerPeriod != 0) return;
+  const std::int32_t periodMs = periodFromBox();
+  if (periodMs > 0) setTimerPeriod(periodMs);
+}
 
 void onThresholdTextChanged() { writeSettingFile(kThresholdFile, Control::编辑框3); }
 
@@ -80,7 +93,8 @@ void confirmDeviceAddress() {
   const Text typed = platform::controlText(Control::编辑框4);
   deviceAddress = trimText(typed);
   if (typed.empty()) {
-    showInfoMessage(kSetupPrompt);
+    // Shown while the user works in another program: on top of it, not behind.
+    showInfoMessage(kSetupPrompt, platform::kMbTopmost);
     return;
   }
   if (!probeDevice().answered) {
@@ -96,7 +110,7 @@ void confirmDeviceAddress() {
   platform::setControlText(Control::编辑框3, "4");
   writeSettingFile(kPeriodFile, Control::编辑框2);
   writeSettingFile(kThresholdFile, Control::编辑框3);
-  setMonitorPeriod();
+  startMonitoring();
 }
 
 std::int32_t monitorTimerPeriod() { return currentTimerPeriod; }
@@ -110,16 +124,30 @@ void setTimerPeriod(std::int32_t periodMs) {
   if (periodMs > 0) platform::startMonitorTimer(static_cast<std::uint32_t>(periodMs));
 }
 
-void setMonitorPeriod() {
+std::int32_t periodFromBox() {
   const std::int64_t seconds = textToInteger(platform::controlText(Control::编辑框2));
   // The product always fits in 64 bits; only its low 32 bits count, read as a signed value,
   // so 2^31 ms and a little more come out negative and 2^32 + 704 ms comes out as 704 ms.
   const auto lowBits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds * 1000));
-  setTimerPeriod(static_cast<std::int32_t>(lowBits));
+  return static_cast<std::int32_t>(lowBits);
 }
 
-void resetMainWindowState() { currentTimerPeriod = 0; }
+void setMonitorPeriod() { setTimerPeriod(periodFromBox()); }
 
-void showInfoMessage(const Text& text) {
-  platform::showMessageBox(text, kMessageCaption, platform::kMbOk | platform::kMbTaskModal);
+void startMonitoring() {
+  monitoringBegun = true;
+  setMonitorPeriod();
+}
+
+void resetMainWindowState() {
+  currentTimerPeriod = 0;
+  monitoringBegun = false;
+}
+
+void showInfoMessage(const Text& text, std::uint32_t extraStyle) {
+  // No owner window: without MB_SETFOREGROUND the box of a background program opens behind
+  // the active window with only a flashing taskbar button.
+  platform::showMessageBox(text, kMessageCaption,
+                           platform::kMbOk | platform::kMbTaskModal | platform::kMbSetForeground |
+                               extraStyle);
 }

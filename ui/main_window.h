@@ -30,6 +30,8 @@ void writeSettingFile(const Text& fileName, platform::Control box);
 
 bool onCloseRequest();  // false: the close is refused
 void onTrayEvent(int kind);
+// Another start of the program from the same directory asks this one to show itself.
+void onShowRequest();
 void onPeriodTextChanged();
 void onThresholdTextChanged();
 void onSetupAddressKeyDown(int keyCode);
@@ -40,9 +42,15 @@ std::int32_t monitorTimerPeriod();
 // The timer's period rule: negative counts as 0, an unchanged value changes nothing,
 // otherwise stop and, above 0, start again with the new period.
 void setTimerPeriod(std::int32_t periodMs);
-// Period ← textToInteger(编辑框2) × 1000 ms, cut to its low 32 bits.
+// textToInteger(编辑框2) × 1000 ms, cut to its low 32 bits and read as a signed value.
+std::int32_t periodFromBox();
+// Period ← periodFromBox(), by the period rule.
 void setMonitorPeriod();
+// Monitoring begins (a start-up probe was answered or an address confirmed): the timer is armed
+// from the period box, and from then on a positive period typed while it is off arms it at once.
+void startMonitoring();
 // Resets the window-side state kept by the core (for tests).
 void resetMainWindowState();
 
-void showInfoMessage(const Text& text);
+// A message box with the caption "信息：" that comes to the front; extraStyle is added to it.
+void showInfoMessage(const Text& text, std::uint32_t extraStyle = 0);

@@ -44,7 +44,7 @@ Attempt attemptCheck(const Text& currentVersion) {
   if (version == currentVersion) return Attempt::SameVersion;
 
   platform::showMessageBox(kNewVersionText, kMessageCaption,
-                           platform::kMbOk | platform::kMbTaskModal);
+                           platform::kMbOk | platform::kMbTaskModal | platform::kMbSetForeground);
   // The address comes from an unauthenticated page and the shell's "open" also starts
   // programs and opens file shares, so only web addresses go to it.
   if (isWebAddress(downloadAddress)) platform::shellOpen(downloadAddress);

@@ -64,9 +64,12 @@ int waitsCalled();
 
 bool mainWindowCreated();
 bool mainWindowEnabled();
+// The next createMainWindow fails (returns false, makes no window).
+void failMainWindowCreation(bool fail);
 struct VisibilityChange {
   bool visible;
   std::uint32_t at;
+  bool toFront = false;  // showMainWindowInFront: shown, restored and brought to the front
 };
 // Every call that set the main window's visibility, in order.
 const std::vector<VisibilityChange>& mainWindowVisibility();
@@ -188,6 +191,18 @@ struct ProgramStart {
 };
 const std::vector<ProgramStart>& programStarts();
 void failProgramStarts(bool fail);
+struct SleepRequest {
+  std::uint32_t at;
+  bool slept;
+};
+// Calls of sleepComputer; failing ones return false.
+const std::vector<SleepRequest>& sleepRequests();
+void failSleepRequests(bool fail);
+
+// Another process holds the claim on the program directory (a first instance is running).
+void setOtherInstanceRunning(bool running);
+// The directories whose first instance was asked to show itself.
+const std::vector<Text>& firstInstanceShowRequests();
 
 // The temporary program directory (a real directory, '/'-separated).
 std::string programDir();

@@ -77,7 +77,7 @@ struct World {
   int tickDepth = 0, maxTickDepth = 0;
   std::vector<sim::TickRecord> ticks;
 
-  bool mainCreated = false, mainVisible = false, mainEnabled = true;
+  bool mainCreated = false, mainVisible = false, mainEnabled = true, failMainWindow = false;
   std::vector<sim::VisibilityChange> visibility;
   std::array<ControlState, kControlCount> controls;
   std::array<Text, kPaneCount> panes;
@@ -100,6 +100,10 @@ struct World {
 
   std::vector<sim::ProgramStart> programStarts;
   bool failPrograms = false;
+  std::vector<sim::SleepRequest> sleepRequests;
+  bool failSleep = false;
+  bool otherInstance = false, claimed = false;
+  std::vector<Text> instanceShowRequests;
 
   std::string directory, currentDirectory;
   bool ownerToolWindow = false;
@@ -364,13 +368,25 @@ Text executableDirectory() { return world().directory; }
 void setCurrentDirectory(const Text& directory) { world().currentDirectory = directory; }
 void createOwnerToolWindow() { world().ownerToolWindow = true; }
 
-void createMainWindow() {
+bool claimProgramDirectory(const Text& directory) {
+  World& w = world();
+  if (directory != w.directory) violation("claimProgramDirectory: not the program directory");
+  if (w.otherInstance || w.claimed) return false;
+  w.claimed = true;
+  return true;
+}
+
+void showFirstInstance(const Text& directory) { world().instanceShowRequests.push_back(directory); }
+
+bool createMainWindow() {
   World& w = world();
   if (w.mainCreated) violation("createMainWindow: the main window exists already");
+  if (w.failMainWindow) return false;
   w.mainCreated = true;
   w.mainVisible = false;
   w.mainEnabled = true;
   initialControls();
+  return true;
 }
 
 void setMainWindowVisible(bool visible) {
@@ -380,6 +396,12 @@ void setMainWindowVisible(bool visible) {
 }
 
 bool mainWindowVisible() { return world().mainVisible; }
+
+void showMainWindowInFront() {
+  World& w = world();
+  w.mainVisible = true;
+  w.visibility.push_back({true, sim::now(), true});
+}
 
 Text controlText(Control c) { return control(c).text; }
 
@@ -551,6 +573,12 @@ bool startProgram(const Text& commandLine) {
   return started;
 }
 
+bool sleepComputer() {
+  World& w = world();
+  w.sleepRequests.push_back({sim::now(), !w.failSleep});
+  return !w.failSleep;
+}
+
 bool readWholeFile(const Text& path, Bytes& contents) {
   contents.clear();
   const std::string file = hostPath(path);
@@ -654,6 +682,7 @@ int waitsCalled() { return world().waits; }
 
 bool mainWindowCreated() { return world().mainCreated; }
 bool mainWindowEnabled() { return world().mainEnabled; }
+void failMainWindowCreation(bool fail) { world().failMainWindow = fail; }
 const std::vector<VisibilityChange>& mainWindowVisibility() { return world().visibility; }
 
 Text paneText(int pane) {
@@ -765,6 +794,10 @@ const std::vector<Text>& lookUps() { return world().lookUps; }
 
 const std::vector<ProgramStart>& programStarts() { return world().programStarts; }
 void failProgramStarts(bool fail) { world().failPrograms = fail; }
+const std::vector<SleepRequest>& sleepRequests() { return world().sleepRequests; }
+void failSleepRequests(bool fail) { world().failSleep = fail; }
+void setOtherInstanceRunning(bool running) { world().otherInstance = running; }
+const std::vector<Text>& firstInstanceShowRequests() { return world().instanceShowRequests; }
 
 std::string programDir() { return world().directory; }
 std::string currentDirectory() { return world().currentDirectory; }

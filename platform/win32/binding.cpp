@@ -1,4 +1,6 @@
-// Binding platform functions by name on first call, and code page 936 conversion.
+// Loading libraries from the system directory only, binding platform functions by name on first
+// call, the hooks the Windows tests put in place of a few system calls, and code page 936
+// conversion.
 #include "platform/win32/win32_internal.h"
 
 #include <map>
@@ -6,28 +8,69 @@
 #include <string>
 #include <utility>
 
-FARPROC bindProc(const char* library, const char* name) {
+namespace {
+
+using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+
+}  // namespace
+
+void restrictLibrarySearch() {
+  // Looked up by name: a system without it (before Windows 8 without its update) keeps the
+  // usual search for the libraries Windows loads on the program's behalf.
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(kernel ? GetProcAddress(kernel, "SetDefaultDllDirectories")
+                                     : nullptr));
+  if (setDefaultDllDirectories) setDefaultDllDirectories(kSearchSystem32);
+}
+
+std::string systemDirectoryPath(const char* name) {
+  char directory[MAX_PATH];
+  UINT length = GetSystemDirectoryA(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::string();
+  return std::string(directory, length) + "\\" + name;
+}
+
+HMODULE loadSystemLibrary(const char* name) {
+  // By full path: a bare name is searched for in the program's own directory first, where a
+  // web page may have saved a library of that name beside a downloaded program.
+  const std::string path = systemDirectoryPath(name);
+  return path.empty() ? nullptr : LoadLibraryA(path.c_str());
+}
+
+FARPROC findProc(const char* library, const char* name) {
   // The fetch worker binds its functions on its own thread while the user-interface thread may
   // bind others, so the table is guarded.
   static std::mutex lock;
   static std::map<std::pair<std::string, std::string>, FARPROC> bound;
 
-  std::unique_lock<std::mutex> guard(lock);
+  std::lock_guard<std::mutex> guard(lock);
   auto key = std::make_pair(std::string(library), std::string(name));
   auto found = bound.find(key);
-  FARPROC proc = found != bound.end() ? found->second : nullptr;
+  if (found != bound.end()) return found->second;
+  HMODULE module = loadSystemLibrary(library);
+  FARPROC proc = module ? GetProcAddress(module, name) : nullptr;
+  if (proc) bound[key] = proc;
+  return proc;
+}
+
+FARPROC bindProc(const char* library, const char* name) {
+  FARPROC proc = findProc(library, name);
   if (!proc) {
-    HMODULE module = LoadLibraryA(library);
-    proc = module ? GetProcAddress(module, name) : nullptr;
-    if (proc) bound[key] = proc;
-  }
-  guard.unlock();
-  if (!proc) {
-    std::wstring message = L"Cannot find " + wideFromAnsi(name) + L" in " + wideFromAnsi(library);
-    MessageBoxW(nullptr, message.c_str(), L"Vantrel", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    std::wstring message = L"在 " + wideFromAnsi(library) + L" 中找不到 " + wideFromAnsi(name) +
+                           L"，程序无法运行。";
+    // The caption of every other message of the program.
+    MessageBoxW(nullptr, message.c_str(), L"信息：",
+                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     ExitProcess(1);
   }
   return proc;
+}
+
+SystemCallHooks& systemCallHooks() {
+  static SystemCallHooks hooks;
+  return hooks;
 }
 
 std::wstring wideFromAnsi(const Text& text) {

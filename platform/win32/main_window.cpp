@@ -152,6 +152,7 @@ struct MainWindow {
   HFONT largeFont = nullptr;
   HICON smallIcon = nullptr;
   UINT taskbarCreatedMessage = 0;
+  UINT showRequestMessage = 0;
   TrayIcon tray;
   // Non-zero while the program itself sets an edit box's text: the box's own change
   // notification is not the event then, setControlText raises it once itself.
@@ -266,6 +267,7 @@ bool MainWindow::onCreate() {
   }
 
   taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+  showRequestMessage = instanceShowMessage(platform::executableDirectory());
   return true;
 }
 
@@ -373,6 +375,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (self->tray.wanted) self->tray.added = self->putUpTrayIcon();
     return 0;
   }
+  if (self->showRequestMessage != 0 && message == self->showRequestMessage) {
+    mainWindowEvents().showRequest();
+    return 0;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -410,6 +416,8 @@ HWND controlWindow(platform::Control control) {
 
 HWND mainWindowHandle() { return g_mainWindow; }
 
+const wchar_t* mainWindowClassName() { return kMainWindowClass; }
+
 HWND mainControlWindow(MainControl control) {
   MainWindow* self = mainWindowState();
   return self ? self->control(control) : nullptr;
@@ -419,16 +427,17 @@ MainWindowEvents& mainWindowEvents() {
   static MainWindowEvents events = {onCloseRequest,       onTrayEvent,
                                     onPeriodTextChanged,  onThresholdTextChanged,
                                     onSetupAddressKeyDown, confirmDeviceAddress,
-                                    monitorTick};
+                                    monitorTick,          onShowRequest};
   return events;
 }
 
 namespace platform {
 
-void createMainWindow() {
+bool createMainWindow() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  if (g_mainWindow || !registerMainWindowClass()) return;
+  if (g_mainWindow) return true;
+  if (!registerMainWindowClass()) return false;
 
   int x = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
@@ -441,6 +450,7 @@ void createMainWindow() {
   // A creation that failed before WM_NCCREATE never took the state over.
   delete g_pendingState;
   g_pendingState = nullptr;
+  return g_mainWindow != nullptr;
 }
 
 void setMainWindowVisible(bool visible) {
@@ -448,6 +458,13 @@ void setMainWindowVisible(bool visible) {
 }
 
 bool mainWindowVisible() { return g_mainWindow && IsWindowVisible(g_mainWindow); }
+
+void showMainWindowInFront() {
+  if (!g_mainWindow) return;
+  // SW_RESTORE also shows a hidden window; a minimised one comes back to its normal place.
+  ShowWindow(g_mainWindow, IsIconic(g_mainWindow) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(g_mainWindow);
+}
 
 Text controlText(Control control) {
   HWND window = controlWindow(control);

@@ -42,6 +42,7 @@ struct MainWindowEvents {
   void (*setupAddressKeyDown)(int keyCode);
   void (*confirmClicked)();
   void (*timerTick)();
+  void (*showRequest)();
 };
 MainWindowEvents& mainWindowEvents();
 

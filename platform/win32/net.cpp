@@ -1,4 +1,4 @@
-// The Win32 backend's code-page, shell, process-ending, worker-thread and HTTP pieces.
+// The Win32 backend's code-page, process-ending, worker-thread and HTTP pieces.
 // WinINet and WideCharToMultiByte are bound by name on first call, from the libraries the
 // program names for them.
 #include <windows.h>
@@ -54,12 +54,6 @@ Text utf8ToAnsi(const Text& utf8) {
                                           ansiSize, nullptr, nullptr);
   if (written <= 0) return Text();
   return textFromBytes(ansi.data(), static_cast<std::size_t>(written));
-}
-
-void shellOpen(const Text& address) {
-  HWND owner = FindWindowExA(nullptr, nullptr, nullptr, "Microsoft Internet Explorer");
-  ShellExecuteA(owner, "open", address.empty() ? nullptr : address.c_str(), nullptr, nullptr,
-                SW_SHOWNORMAL);
 }
 
 void terminateSelf() {

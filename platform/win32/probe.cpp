@@ -101,9 +101,15 @@ EchoReply sendEcho(const Text& dottedAddress) {
   ULONG destination = inetAddr(dottedAddress.c_str());
   // The payload is the dotted text itself, without its terminating zero.
   Text request = dottedAddress;
-  DWORD replies = icmpSendEcho(echo, destination, request.data(),
-                               static_cast<WORD>(request.size()), nullptr, replyBuffer, replySize,
-                               kEchoTimeoutMs);
+  DWORD replies = 0;
+  // INADDR_NONE is both inet_addr's answer to text that is no address and the broadcast
+  // address 255.255.255.255: an echo to it would reach every host of the network, and any
+  // host answering broadcasts would pass for the device. It is never sent.
+  if (destination != INADDR_NONE) {
+    if (systemCallHooks().icmpSendEcho) icmpSendEcho = systemCallHooks().icmpSendEcho;
+    replies = icmpSendEcho(echo, destination, request.data(), static_cast<WORD>(request.size()),
+                           nullptr, replyBuffer, replySize, kEchoTimeoutMs);
+  }
   std::memcpy(&record, replyBuffer, replySize < sizeof record ? replySize : sizeof record);
   icmpCloseHandle(echo);
   GlobalFree(replyBuffer);

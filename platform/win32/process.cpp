@@ -12,6 +12,25 @@ constexpr wchar_t kOwnerWindowClass[] = L"VantrelOwner";
 
 HWND g_ownerToolWindow = nullptr;
 
+// The program a command line names, as a file of the system directory: its first word (in
+// quotes, or up to the first blank), with ".exe" added when it has no extension. Empty when
+// the word names a path of its own or nothing.
+std::string systemProgramPath(const Text& commandLine) {
+  std::size_t start = 0;
+  std::size_t end;
+  if (!commandLine.empty() && commandLine[0] == '"') {
+    start = 1;
+    end = commandLine.find('"', start);
+  } else {
+    end = commandLine.find_first_of(" \t", start);
+  }
+  std::string name =
+      commandLine.substr(start, end == Text::npos ? Text::npos : end - start);
+  if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return std::string();
+  if (name.find('.') == std::string::npos) name += ".exe";
+  return systemDirectoryPath(name.c_str());
+}
+
 // The module's full path; the buffer grows until the path fits.
 std::wstring moduleFileName() {
   std::wstring path(MAX_PATH, L'\0');
@@ -62,6 +81,11 @@ void createOwnerToolWindow() {
 }
 
 bool startProgram(const Text& commandLine) {
+  // The program comes from the system directory only: left to the usual search, a bare
+  // "rundll32" would be looked for in the program's own directory first. The command line
+  // itself goes to the program unchanged.
+  const std::string program = systemProgramPath(commandLine);
+  if (program.empty()) return false;
   // CreateProcessA may write into the command line, so it gets a copy of its own.
   std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
   mutableCommandLine.push_back('\0');
@@ -70,8 +94,8 @@ bool startProgram(const Text& commandLine) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, mutableCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process))
+  if (!CreateProcessA(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process))
     return false;
   WaitForInputIdle(process.hProcess, 1000);
   CloseHandle(process.hThread);

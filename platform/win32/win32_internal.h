@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -12,14 +13,42 @@ HINSTANCE appInstance();
 // The hidden top-level tool window that owns windows without a taskbar button.
 HWND ownerToolWindow();
 HWND mainWindowHandle();
+const wchar_t* mainWindowClassName();
+// The message by which a second start asks the instance of the same program directory to show
+// its main window.
+UINT instanceShowMessage(const Text& directory);
 
 // Code page 936 bytes to UTF-16 and back; every text shown goes through the -W functions.
 std::wstring wideFromAnsi(const Text& text);
 Text ansiFromWide(const std::wstring& text);
 
-// The address of an entry point, looked up the first time and kept for the rest of the run.
-// A library or entry point that cannot be found ends the program with an error message.
+// Restricts the search for the libraries Windows loads on the program's behalf to the system
+// directory (where the system offers it). Called first thing at process start.
+void restrictLibrarySearch();
+// The full path of a file of the system directory (GetSystemDirectoryA); empty on failure.
+std::string systemDirectoryPath(const char* name);
+// Loads a library by its full path in the system directory, never from the program's own.
+HMODULE loadSystemLibrary(const char* name);
+
+// The address of an entry point of a system library, looked up the first time and kept for the
+// rest of the run; null when the library or entry point cannot be found.
+FARPROC findProc(const char* library, const char* name);
+// The same, for functions the program cannot do without: a library or entry point that cannot
+// be found ends the program (exit code 1) after an error message.
 FARPROC bindProc(const char* library, const char* name);
+
+// System calls whose effect cannot be watched from outside (an echo that goes nowhere, the
+// shell's open, the computer's sleep). The Windows tests put recorders here; null entries call
+// the system's own function.
+struct SystemCallHooks {
+  DWORD(WINAPI* icmpSendEcho)(HANDLE echo, ULONG destination, LPVOID requestData,
+                              WORD requestSize, LPVOID options, LPVOID replyBuffer,
+                              DWORD replySize, DWORD timeoutMs) = nullptr;
+  BOOL(WINAPI* shellExecuteEx)(SHELLEXECUTEINFOA* info) = nullptr;
+  BOOLEAN(WINAPI* setSuspendState)(BOOLEAN hibernate, BOOLEAN force, BOOLEAN noWakeEvents) =
+      nullptr;
+};
+SystemCallHooks& systemCallHooks();
 
 template <typename Fn>
 Fn boundProc(const char* library, const char* name) {

@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "....."},
         ThresholdCase{"AnUnreachableReportIsAMiss", "3", "xxexx", {"1", "2", "3", "4", "1"},
                       "...!."},
-        ThresholdCase{"NegativeActsOnEveryTick", "-1", "axa", {"0", "1", "0"}, "!!!"},
+        // Counts as 0: acts at the first miss only, never while the device answers.
+        ThresholdCase{"NegativeCountsAsZero", "-1", "axxa", {"0", "1", "1", "0"}, ".!!."},
+        ThresholdCase{"MostNegativeCountsAsZero", "-2147483648", "axa", {"0", "1", "0"}, ".!."},
         ThresholdCase{"EmptyActsOnTheFirstMiss", "", "axxa", {"0", "1", "1", "0"}, ".!!."},
         ThresholdCase{"LettersReadAsZero", "x", "xx", {"1", "1"}, "!!"},
         ThresholdCase{"BlanksAndFullWidthDigits", " \xA3\xB2", "xxxx", {"1", "2", "3", "1"},  // "２"
@@ -107,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct ActionCase {
   const char* name;
   Control radio;
-  const char* commandLine;  // null: the lock window
+  const char* commandLine;  // the command started, or null when none
+  bool sleepFails = false;
+  std::size_t sleepRequests = 0;
   friend void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -115,11 +119,13 @@ class LeaveAction : public Monitor, public ::testing::WithParamInterface<ActionC
 
 TEST_P(LeaveAction, RunsTheChosenActionOnly) {
   const ActionCase& c = GetParam();
+  sim::failSleepRequests(c.sleepFails);
   arm("0", c.radio, "xa");
   runTicks(2);
+  EXPECT_EQ(sim::sleepRequests().size(), c.sleepRequests);
   if (c.commandLine == nullptr) {
     EXPECT_THAT(sim::programStarts(), IsEmpty());
-    EXPECT_EQ(sim::lockWindowOpenings(), 1);
+    EXPECT_EQ(sim::lockWindowOpenings(), c.radio == Control::单选框1 ? 1 : 0);
     return;
   }
   EXPECT_EQ(sim::lockWindowOpenings(), 0);
@@ -132,8 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ActionCase{"LockWindow", Control::单选框1, nullptr},
                       ActionCase{"LockSession", Control::单选框6,
                                  "rundll32 user32.dll,LockWorkStation"},
-                      ActionCase{"Sleep", Control::单选框3,
-                                 "rundll32.exe powrprof.dll,SetSuspendState Sleep"}),
+                      // The system's sleep call itself; no command is started.
+                      ActionCase{"Sleep", Control::单选框3, nullptr, false, 1},
+                      // Only when the call fails does the command line run.
+                      ActionCase{"SleepCommandWhenTheCallFails", Control::单选框3,
+                                 "rundll32.exe powrprof.dll,SetSuspendState Sleep", true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Threshold 3, device away for eight ticks, back at the ninth: the cover opens at the fourth
@@ -190,7 +199,7 @@ TEST_F(Monitor, AnOpenCoverIsNotOpenedAgainWhileTheOtherActionsStillRun) {
 
 TEST_F(Monitor, ACommandThatFailsToStartIsIgnored) {
   sim::failProgramStarts(true);
-  arm("1", Control::单选框3, "xxxxx");
+  arm("1", Control::单选框6, "xxxxx");
   runTicks(5);
   EXPECT_THAT(sim::missCountPaneHistory(), ElementsAre("1", "2", "1", "2", "1"));
   ASSERT_EQ(sim::programStarts().size(), 2u);
@@ -199,14 +208,42 @@ TEST_F(Monitor, ACommandThatFailsToStartIsIgnored) {
 }
 
 // Each tick re-reads the period: a change takes effect one new period after the tick that read
-// it, and a box that reads as 0 stops the monitor for good.
-TEST_F(Monitor, EachTickReadsThePeriodAgain) {
-  arm("9", Control::单选框6, "aaaaaaaaaa");
+// it. A box that does not read as a positive number (emptied to type a new one, letters, 0, a
+// negative number or a product that wraps negative) keeps the timer on its last period.
+struct KeptPeriod {
+  const char* name;
+  Text text;
+  friend void PrintTo(const KeptPeriod& c, std::ostream* os) { *os << c.name; }
+};
+
+class PeriodNotPositive : public Monitor, public ::testing::WithParamInterface<KeptPeriod> {};
+
+TEST_P(PeriodNotPositive, KeepsTheTimerOnItsLastPeriod) {
+  arm("9", Control::单选框6, "aaaaaaaaaaaa");
   sim::after(2 * kPeriodMs + 500, [] { platform::setControlText(Control::编辑框2, "5"); });
-  sim::after(7 * kPeriodMs + 500, [] { platform::setControlText(Control::编辑框2, ""); });
-  sim::runFor(40000);
-  EXPECT_THAT(tickTimes(), ElementsAre(2000, 4000, 6000, 11000, 16000));
-  EXPECT_FALSE(sim::timerRunning());
+  const Text text = GetParam().text;
+  sim::after(7 * kPeriodMs + 500, [text] { platform::setControlText(Control::编辑框2, text); });
+  sim::runFor(30000);
+  EXPECT_THAT(tickTimes(), ElementsAre(2000, 4000, 6000, 11000, 16000, 21000, 26000));
+  EXPECT_TRUE(sim::timerRunning());
+  EXPECT_EQ(monitorTimerPeriod(), 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PeriodNotPositive,
+                         ::testing::Values(KeptPeriod{"Empty", ""}, KeptPeriod{"Zero", "0"},
+                                           KeptPeriod{"Letters", "abc"},
+                                           KeptPeriod{"Negative", "-3"},
+                                           KeptPeriod{"WrapsNegative", "2147484"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user empties the box and types a new number: the ticks in between keep the old period,
+// and the new one takes effect at the next tick after it was typed.
+TEST_F(Monitor, ANewPeriodTypedAfterEmptyingTheBoxTakesEffectAtTheNextTick) {
+  arm("9", Control::单选框6, "aaaaaaaaaa");
+  sim::after(2 * kPeriodMs + 500, [] { platform::setControlText(Control::编辑框2, ""); });
+  sim::after(4 * kPeriodMs + 500, [] { platform::setControlText(Control::编辑框2, "3"); });
+  sim::runFor(17000);
+  EXPECT_THAT(tickTimes(), ElementsAre(2000, 4000, 6000, 8000, 10000, 13000, 16000));
 }
 
 TEST_F(Monitor, APeriodOf2To32Plus704MillisecondsTicksEvery704) {

@@ -49,6 +49,12 @@ TEST_P(ConfirmAddress, AcceptsOnlyAnAnsweringDevice) {
     ASSERT_EQ(sim::messageBoxes().size(), 1u);
     EXPECT_EQ(sim::messageBoxes()[0].text, c.message);
     EXPECT_EQ(sim::messageBoxes()[0].caption, kMessageCaption);
+    // Both come to the front; the prompt, which appears while the user works elsewhere, also
+    // stays on top.
+    const std::uint32_t inFront =
+        platform::kMbOk | platform::kMbTaskModal | platform::kMbSetForeground;
+    EXPECT_EQ(sim::messageBoxes()[0].style,
+              c.message == kSetupPrompt ? inFront | platform::kMbTopmost : inFront);
     EXPECT_TRUE(platform::controlVisible(Control::分组框5));
     EXPECT_EQ(platform::controlText(Control::编辑框1), "127.0.0.9");
     EXPECT_THAT(sim::fileWrites(), IsEmpty());
@@ -144,6 +150,14 @@ TEST_F(Settings, CloseHidesAndIsRefusedAndOnlyALeftClickShows) {
   EXPECT_FALSE(platform::mainWindowVisible());
   onTrayEvent(kTrayLeftButtonUp);
   EXPECT_TRUE(platform::mainWindowVisible());
+  // Shown in front (and restored when minimised), not merely made visible behind the active
+  // window; a second start of the program asks for the same.
+  ASSERT_FALSE(sim::mainWindowVisibility().empty());
+  EXPECT_TRUE(sim::mainWindowVisibility().back().toFront);
+  const std::size_t changes = sim::mainWindowVisibility().size();
+  onShowRequest();
+  ASSERT_EQ(sim::mainWindowVisibility().size(), changes + 1);
+  EXPECT_TRUE(sim::mainWindowVisibility().back().toFront);
 }
 
 // Settings files hold whatever a user or another program left in them: loading never crashes,

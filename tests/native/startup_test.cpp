@@ -41,7 +41,8 @@ TEST_F(Startup, WithoutSavedAddressPromptsBeforeTheWindowShowsAndSavesEmptySetti
   const sim::MessageBoxRecord& box = sim::messageBoxes()[0];
   EXPECT_EQ(box.text, kSetupPrompt);
   EXPECT_EQ(box.caption, kMessageCaption);
-  EXPECT_EQ(box.style, platform::kMbOk | platform::kMbTaskModal);
+  EXPECT_EQ(box.style, platform::kMbOk | platform::kMbTaskModal | platform::kMbSetForeground |
+                           platform::kMbTopmost);
   EXPECT_EQ(box.shownAt, settingsLoadedAt());  // at once: no probe
   EXPECT_FALSE(box.mainWindowVisible);
   ASSERT_FALSE(sim::mainWindowVisibility().empty());
@@ -124,14 +125,95 @@ INSTANTIATE_TEST_SUITE_P(
         StartupRoad{"BlankAddressIsNeverProbed", "  \xA1\xA1 ", {}, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Startup, PeriodZeroStillCountsAsStartedButNoTickComes) {
-  saveSettings(kPhone, "0", "4");
+// A saved period that is not a positive number: the device answers, but the timer cannot run,
+// so the window stays up with the box to correct; the first positive period typed arms the
+// timer at once, without a restart.
+struct BadPeriod {
+  const char* name;
+  std::string saved;
+  friend void PrintTo(const BadPeriod& c, std::ostream* os) { *os << c.name; }
+};
+
+class StartupBadPeriod : public Startup, public ::testing::WithParamInterface<BadPeriod> {};
+
+TEST_P(StartupBadPeriod, LeavesTheWindowUpAndATypedPeriodArmsTheTimer) {
+  saveSettings(kPhone, GetParam().saved, "4");
   sim::setDevice(kPhone, answering());
-  runProgram(60000);
-  EXPECT_FALSE(platform::mainWindowVisible());
-  EXPECT_FALSE(timerEverStarted());
-  EXPECT_EQ(sim::ticksDispatched(), 0);
+  std::uint32_t typedAt = 0;
+  sim::after(30000, [&] {
+    sim::pressBackspace(Control::编辑框2, 20);
+    ASSERT_TRUE(sim::typeText(Control::编辑框2, "3"));
+    typedAt = sim::now();
+  });
+  runProgram(40000);
+
+  EXPECT_TRUE(platform::mainWindowVisible());
+  EXPECT_THAT(visibilitySequence(), ElementsAre(true));
   EXPECT_THAT(sim::messageBoxes(), IsEmpty());
+  const auto& changes = sim::timerChanges();
+  const auto started =
+      std::find_if(changes.begin(), changes.end(), [](const auto& c) { return c.started; });
+  ASSERT_NE(started, changes.end());
+  EXPECT_EQ(started->period, 3000u);
+  EXPECT_EQ(started->at, typedAt);
+  EXPECT_TRUE(sim::timerRunning());
+  EXPECT_EQ(sim::ticksDispatched(), 3);  // 10 s at 3 s
+}
+
+INSTANTIATE_TEST_SUITE_P(, StartupBadPeriod,
+                         ::testing::Values(BadPeriod{"Zero", "0"}, BadPeriod{"Empty", ""},
+                                           BadPeriod{"Letters", "abc"},
+                                           BadPeriod{"Negative", "-5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Before monitoring has begun (the setup road) a typed period arms nothing.
+TEST_F(Startup, APeriodTypedBeforeMonitoringBeginsArmsNothing) {
+  saveSettings(kPhone, "0", "4");
+  sim::after(20000, [] { platform::setControlText(Control::编辑框2, "3"); });
+  runProgram(30000);
+  EXPECT_TRUE(platform::controlVisible(Control::分组框5));
+  EXPECT_FALSE(timerEverStarted());
+}
+
+// A second start from the same directory: the first instance is asked to show itself, and this
+// one ends with exit code 0 before it has touched any file, window or the network.
+TEST_F(Startup, ASecondInstanceShowsTheFirstAndEndsWithoutTouchingAnything) {
+  saveSettings(kPhone, "2", "4");
+  sim::setDevice(kPhone, answering());
+  sim::setOtherInstanceRunning(true);
+  EXPECT_EQ(runProgram(20000), 0);
+
+  EXPECT_THAT(sim::firstInstanceShowRequests(), ElementsAre(Text(sim::programDir())));
+  EXPECT_THAT(sim::fileWrites(), IsEmpty());
+  EXPECT_FALSE(sim::mainWindowCreated());
+  EXPECT_FALSE(sim::ownerToolWindowCreated());
+  EXPECT_EQ(sim::currentDirectory(), "");
+  EXPECT_FALSE(sim::trayIcon().present);
+  EXPECT_THAT(sim::echoes(), IsEmpty());
+  EXPECT_EQ(sim::net::requestsSent(), 0);
+  EXPECT_FALSE(timerEverStarted());
+}
+
+TEST_F(Startup, AFirstInstanceDoesNotAskAnyoneToShow) {
+  saveSettings(kPhone, "2", "4");
+  sim::setDevice(kPhone, answering());
+  EXPECT_EQ(runProgram(20000), 0);
+  EXPECT_THAT(sim::firstInstanceShowRequests(), IsEmpty());
+  EXPECT_TRUE(sim::mainWindowCreated());
+}
+
+// Without its main window the program could show nothing and never tick: it ends with exit
+// code 1 instead of running on without a window.
+TEST_F(Startup, AMainWindowThatCannotBeMadeEndsTheProgramWithExitCodeOne) {
+  saveSettings(kPhone, "2", "4");
+  sim::setDevice(kPhone, answering());
+  sim::failMainWindowCreation(true);
+  EXPECT_EQ(runProgram(20000), 1);
+  EXPECT_THAT(sim::fileWrites(), IsEmpty());
+  EXPECT_THAT(sim::echoes(), IsEmpty());
+  EXPECT_EQ(sim::net::requestsSent(), 0);
+  EXPECT_FALSE(sim::trayIcon().present);
+  EXPECT_FALSE(timerEverStarted());
 }
 
 // During the waits the user brings the window up from the tray, corrects the address, changes

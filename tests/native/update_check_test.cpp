@@ -80,7 +80,7 @@ TEST_F(UpdateCheck, DifferentVersionIsAnnouncedOpenedAndEndsTheProgram) {
   ASSERT_EQ(o.boxes, 1);
   EXPECT_EQ(sim::messageBoxes()[0].text, kNewVersionText);
   EXPECT_EQ(sim::messageBoxes()[0].caption, kCaption);
-  EXPECT_EQ(sim::messageBoxes()[0].style, 0x2000u);
+  EXPECT_EQ(sim::messageBoxes()[0].style, 0x2000u | 0x10000u);  // task-modal, to the front
   EXPECT_EQ(o.opened, (std::vector<Text>{"http://dl.example.test/v.exe"}));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_internal.h"
 
 namespace {
 
@@ -57,12 +58,31 @@ TEST(SendEcho, LoopbackAnswersWithSuccess) {
   EXPECT_LT(reply.roundTripTime, 1000u);
 }
 
-// Text that names no address is never sent anywhere (inet_addr gives the broadcast address).
-TEST(SendEcho, NoAddressIsNotSent) {
-  for (const char* address : {"", "999.1.1.1", "not an address"}) {
+// Every echo the backend hands to the system, counted on its way to the real IcmpSendEcho.
+int g_echoesSent = 0;
+DWORD WINAPI countingIcmpSendEcho(HANDLE echo, ULONG destination, LPVOID data, WORD size,
+                                  LPVOID options, LPVOID reply, DWORD replySize, DWORD timeout) {
+  ++g_echoesSent;
+  using Fn = decltype(&countingIcmpSendEcho);
+  auto real = reinterpret_cast<Fn>(reinterpret_cast<void*>(bindProc("ICMP.DLL", "IcmpSendEcho")));
+  return real(echo, destination, data, size, options, reply, replySize, timeout);
+}
+
+// Text whose inet_addr is INADDR_NONE, the broadcast address 255.255.255.255 among it, is never
+// sent: a broadcast echo would be answered by any host that answers broadcasts. Counted as
+// echoes sent, not replies, since nothing may answer here.
+TEST(SendEcho, NoAddressAndTheBroadcastAddressAreNeverSent) {
+  systemCallHooks().icmpSendEcho = countingIcmpSendEcho;
+  g_echoesSent = 0;
+  for (const char* address : {"255.255.255.255", "", "999.1.1.1", "not an address"}) {
     platform::EchoReply reply = platform::sendEcho(address);
     EXPECT_EQ(reply.replies, 0u) << address;
   }
+  EXPECT_EQ(g_echoesSent, 0);
+  // The count does see an echo that goes out.
+  EXPECT_GE(platform::sendEcho("127.0.0.1").replies, 1u);
+  EXPECT_EQ(g_echoesSent, 1);
+  systemCallHooks().icmpSendEcho = nullptr;
 }
 
 // VANTREL_TEST_HOST: the address of a namespace test host made by an end-to-end fixture;

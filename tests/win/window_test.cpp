@@ -29,6 +29,7 @@ struct Recorded {
   std::vector<int> setupKeys;
   int confirms = 0;
   int ticks = 0;
+  int showRequests = 0;
 };
 Recorded g_recorded;
 
@@ -40,6 +41,7 @@ const MainWindowEvents kRecordingEvents = {
     [](int key) { g_recorded.setupKeys.push_back(key); },
     [] { ++g_recorded.confirms; },
     [] { ++g_recorded.ticks; },
+    [] { ++g_recorded.showRequests; },
 };
 
 class MainWindowTest : public testing::Test {
@@ -400,6 +402,59 @@ INSTANTIATE_TEST_SUITE_P(
                     TrayCase{"MouseMove", WM_MOUSEMOVE, {}},
                     TrayCase{"RightDown", WM_RBUTTONDOWN, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A tray click (and a second start) brings the window up in front of the active window, and
+// back from the taskbar when it was minimised.
+TEST_F(MainWindowTest, ShownInFrontRestoredFromMinimisedAndHidden) {
+  HWND window = mainWindowHandle();
+  HWND other = CreateWindowExW(0, L"Static", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  platform::setMainWindowVisible(true);
+  ShowWindow(window, SW_MINIMIZE);
+  ShowWindow(other, SW_SHOW);
+  SetForegroundWindow(other);
+  platform::dispatchPendingMessages();
+  ASSERT_TRUE(IsIconic(window));
+  ASSERT_EQ(GetForegroundWindow(), other);
+
+  platform::showMainWindowInFront();
+  platform::dispatchPendingMessages();
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(GetForegroundWindow(), window);
+
+  // Minimised and then hidden (closed from the taskbar): restored and shown.
+  ShowWindow(window, SW_MINIMIZE);
+  platform::setMainWindowVisible(false);
+  SetForegroundWindow(other);
+  platform::showMainWindowInFront();
+  platform::dispatchPendingMessages();
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(GetForegroundWindow(), window);
+  DestroyWindow(other);
+}
+
+// One instance per program directory: the claim is a named mutex of the session, so a second
+// claim of the same directory, in any letter case, fails while a copy elsewhere may run. A
+// second start's request reaches the main window of the same directory only.
+TEST_F(MainWindowTest, OneInstancePerDirectoryAndTheShowRequestReachesIt) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const Text base = ansiFromWide(temp) + "vantrel-instance-" +
+                    numberToText(static_cast<std::int32_t>(GetCurrentProcessId()));
+  EXPECT_TRUE(platform::claimProgramDirectory(base + "\\One"));
+  EXPECT_FALSE(platform::claimProgramDirectory(base + "\\One"));
+  EXPECT_FALSE(platform::claimProgramDirectory(base + "\\oNE"));
+  EXPECT_TRUE(platform::claimProgramDirectory(base + "\\Two"));
+
+  platform::showFirstInstance(base + "\\Elsewhere");
+  pumpUntil([] { return false; }, 200);
+  EXPECT_EQ(g_recorded.showRequests, 0);
+  platform::showFirstInstance(platform::executableDirectory());
+  EXPECT_TRUE(pumpUntil([] { return g_recorded.showRequests == 1; }, 5000));
+}
 
 TEST_F(MainWindowTest, TrayIconComesBackWhenTheTaskbarIsRecreated) {
   ASSERT_TRUE(platform::addTrayIcon(kTrayIconId, kTrayCallback, "Vantrel"));
