@@ -99,3 +99,47 @@ vantrel_xvfb_stop() {
   fi
   return 0
 }
+
+# Makes the current prefix take its monitors from Xinerama instead of XRandR (the caller holds
+# the prefix's lock): with Xephyr's two Xinerama screens Wine then sees two monitors.
+vantrel_prefix_xinerama() {
+  [ -f "$WINEPREFIX/.vantrel-xinerama" ] && return 0
+  DISPLAY='' "$VANTREL_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ \
+    /d N /f 9>&- >>"$WINEPREFIX.log" 2>&1 || return 1
+  "$VANTREL_WINESERVER" -w 9>&- >/dev/null 2>&1 || true
+  touch "$WINEPREFIX/.vantrel-xinerama"
+}
+
+# Starts Xephyr inside the current DISPLAY with two screens side by side joined by Xinerama
+# (geometries in $1, default "1024x768 800x600"), on a free display number. Sets
+# VANTREL_XEPHYR_PID and exports DISPLAY as the Xephyr display.
+vantrel_xephyr_start() {
+  local monitors=${1:-1024x768 800x600} f n="" m screens=()
+  for m in $monitors; do screens+=(-screen "$m"); done
+  f=$(mktemp)
+  Xephyr -displayfd 3 -br "${screens[@]}" +xinerama -nolisten tcp -noreset 3>"$f" 9>&- 8>&- \
+    </dev/null >/dev/null 2>&1 &
+  VANTREL_XEPHYR_PID=$!
+  for _ in $(seq 200); do
+    n=$(head -n1 "$f" 2>/dev/null)
+    case $n in *[!0-9]* | "") ;; *) break ;; esac
+    if ! kill -0 "$VANTREL_XEPHYR_PID" 2>/dev/null; then n=""; break; fi
+    sleep 0.05
+  done
+  rm -f "$f"
+  if [ -z "$n" ]; then
+    kill "$VANTREL_XEPHYR_PID" 2>/dev/null || true
+    VANTREL_XEPHYR_PID=""
+    return 1
+  fi
+  export DISPLAY=":$n"
+}
+
+vantrel_xephyr_stop() {
+  if [ -n "${VANTREL_XEPHYR_PID:-}" ]; then
+    kill "$VANTREL_XEPHYR_PID" 2>/dev/null || true
+    wait "$VANTREL_XEPHYR_PID" 2>/dev/null || true
+    VANTREL_XEPHYR_PID=""
+  fi
+  return 0
+}

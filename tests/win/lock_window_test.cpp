@@ -145,8 +145,12 @@ TEST_F(LockWindow, CoversScreenWithoutCaptionOrTaskbarButton) {
   EXPECT_FALSE(IsWindow(seen));
   EXPECT_EQ(lockWindowHandle(), nullptr);
 
+  // The window spans every monitor (with one, the primary screen); 图片框1 is the primary's.
   const RECT screen{0, 0, screenWidth_, screenHeight_};
-  EXPECT_TRUE(EqualRect(&windowRect, &screen));
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const RECT desktop{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                     top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  EXPECT_TRUE(EqualRect(&windowRect, &desktop));
   EXPECT_TRUE(EqualRect(&boxRect, &screen));
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_FALSE(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME));
@@ -409,7 +413,8 @@ TEST_F(LockWindow, ClickOnAnyPictureStartsLockCommandAndCoverStays) {
   DeleteFileA(commands.c_str());
   DeleteFileA(fake.c_str());
 
-  ASSERT_GE(clicks, 1u);
+  // One picture per monitor: on a desk of two, the second monitor's picture was clicked too.
+  EXPECT_EQ(clicks, static_cast<std::size_t>(GetSystemMetrics(SM_CMONITORS)));
   EXPECT_EQ(started.size(), clicks);
   for (const std::string& line : started)
     EXPECT_NE(line.find("user32.dll,LockWorkStation"), std::string::npos) << line;
