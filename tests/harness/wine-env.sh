@@ -110,6 +110,19 @@ vantrel_prefix_xinerama() {
   touch "$WINEPREFIX/.vantrel-xinerama"
 }
 
+# Makes the current prefix run every program inside one Wine virtual desktop of $1 (the caller
+# holds the prefix's lock). Unlike the bare X display, such a desktop lets programs change the
+# resolution (ChangeDisplaySettings), which is how tests make a display change under Wine.
+vantrel_prefix_virtual_desktop() {
+  [ -f "$WINEPREFIX/.vantrel-virtual-desktop" ] && return 0
+  DISPLAY='' "$VANTREL_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ \
+    /d "$1" /f 9>&- >>"$WINEPREFIX.log" 2>&1 || return 1
+  DISPLAY='' "$VANTREL_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ \
+    /d Default /f 9>&- >>"$WINEPREFIX.log" 2>&1 || return 1
+  "$VANTREL_WINESERVER" -w 9>&- >/dev/null 2>&1 || true
+  touch "$WINEPREFIX/.vantrel-virtual-desktop"
+}
+
 # Starts Xephyr inside the current DISPLAY with two screens side by side joined by Xinerama
 # (geometries in $1, default "1024x768 800x600"), on a free display number. Sets
 # VANTREL_XEPHYR_PID and exports DISPLAY as the Xephyr display.

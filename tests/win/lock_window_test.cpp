@@ -472,6 +472,42 @@ TEST_F(LockWindow, DisplayChangePlacesCoverAgain) {
   EXPECT_TRUE(looksLike(rightEdge, 0, 0, 255));
 }
 
+bool setResolution(int width, int height) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  return ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+// The resolution goes up while the cover is up (where the desktop allows it: a Wine virtual
+// desktop, a real PC): the cover grows with the screen, leaving no part of it bare.
+TEST_F(LockWindow, FollowsResolutionChange) {
+  if (!setResolution(800, 600)) GTEST_SKIP() << "this desktop cannot change its resolution";
+  writePicture(encodeJpeg(64, 64, Kind::Rgb, false));  // red | blue
+  bool changed = false;
+  RECT windowRect{}, boxRect{};
+  COLORREF rightEdge = 0;
+  openDriven([&](int step, HWND lock) {
+    if (step == 1) {
+      changed = setResolution(1024, 768);
+      return changed;
+    }
+    if (step < 5) return true;
+    GetWindowRect(lock, &windowRect);
+    GetWindowRect(lockPictureBox(lock), &boxRect);
+    rightEdge = pixelAt(lockPictureBox(lock), 1020, 384);
+    return false;
+  });
+  ChangeDisplaySettingsW(nullptr, 0);
+  ASSERT_TRUE(changed);
+  const RECT screen{0, 0, 1024, 768};
+  EXPECT_TRUE(EqualRect(&windowRect, &screen));
+  EXPECT_TRUE(EqualRect(&boxRect, &screen)) << "part of the new screen is bare";
+  EXPECT_TRUE(looksLike(rightEdge, 0, 0, 255));
+}
+
 // ---- The system menu -------------------------------------------------------------------------
 
 std::vector<UINT> menuIds(HMENU menu) {
