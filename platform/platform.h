@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "text/text.h"
 
@@ -120,6 +121,27 @@ bool lockWindowOpen();
 void openLockWindowModal();
 // Posts the lock window's close; never waits for it.
 void requestLockWindowClose();
+
+// The screens the lock window covers. The window places itself with the core's coverLayout
+// when it is created and again whenever the system reports a display change.
+struct ScreenRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+// The primary screen: origin 0, 0 and its size (SM_CXSCREEN, SM_CYSCREEN).
+ScreenRect primaryScreenSize();
+// Every monitor's rectangle in screen coordinates, in the system's order; empty on failure.
+std::vector<ScreenRect> monitorRects();
+
+// The lock window and the keyboard (each false, and doing nothing, while it is not open).
+// True when the lock window is the foreground window and holds the keyboard focus.
+bool lockWindowHasKeyboard();
+// The plain foreground request for the lock window; false when the system refused it.
+bool bringLockWindowToForeground();
+// Joins (true) or parts (false) this thread's input with the foreground window's thread;
+// false when there is nothing to join (no foreground window, or it is this thread's own).
+bool joinForegroundInput(bool join);
+// Activates the lock window and gives it the keyboard focus within this thread's input.
+void focusLockWindow();
 
 // ---- Processes, files, shell ----------------------------------------------------------------
 

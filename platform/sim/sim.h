@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "ui/lock_cover.h"
 
 namespace sim {
 
@@ -242,6 +243,25 @@ struct LockSpan {
 const std::vector<LockSpan>& lockSpans();
 // Posts a close of the innermost lock window from outside the program (ends a test's loop).
 void forceLockWindowClose();
+
+// The monitors the system reports (default one, 0, 0, 1280 x 1024); the primary is the one at
+// the origin. setMonitors changes them quietly; changeDisplays also posts the display-change
+// message, as when a monitor is plugged in or a resolution changes.
+void setMonitors(std::vector<platform::ScreenRect> monitors);
+void changeDisplays(std::vector<platform::ScreenRect> monitors);
+// Where the open lock window last placed its cover.
+const CoverLayout& lockCoverLayout();
+// Posts one tick of the lock window's 10 ms timer.
+void tickLockWindow();
+
+// The foreground: another program holds it until the lock window takes it. With refusal on,
+// the plain foreground request of this (background) program is refused, as Windows usually
+// does; it goes through while this thread's input is joined to the foreground thread's.
+void refuseForegroundRequests(bool refuse);
+void giveForegroundToOtherProgram();
+bool lockWindowHasKeyboard();
+bool inputJoined();
+int foregroundRequests();
 
 // ---- Contract checks --------------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/sim_net.h"
+#include "ui/lock_cover.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -40,7 +41,7 @@ const char* const kInitialPane3 =
     "\xBF\xC9\xD2\xD4\xD6\xAA\xB5\xC0\xC4\xE3\xBA\xCE\xCA\xB1\xC0\xEB\xBF\xAA";
 
 struct Message {
-  enum class Kind { Call, Script, LockClose } kind;
+  enum class Kind { Call, Script, LockClose, DisplayChange, LockTimer } kind;
   void (*call)() = nullptr;
   std::function<void()> action;
 };
@@ -114,6 +115,12 @@ struct World {
   std::vector<sim::LockSpan> lockSpans;
   std::vector<LockWindow> lockWindows;  // innermost last
   int lockOpenings = 0, lockCloseRequests = 0, lockDepth = 0, maxLockDepth = 0;
+  CoverLayout cover;  // as the open lock window last placed itself
+
+  // Monitors as the system reports them, and who holds the foreground and the keyboard.
+  std::vector<platform::ScreenRect> monitors{{0, 0, 1280, 1024}};
+  bool lockForeground = false, lockFocus = false, refuseForeground = false, inputJoined = false;
+  int foregroundRequests = 0;
 
   std::vector<std::string> violations;
 };
@@ -200,6 +207,7 @@ void closeInnermostLockWindow() {
     it->open = false;
     w.lockSpans[it->span].closed = true;
     w.lockSpans[it->span].closedAt = sim::now();
+    w.lockForeground = w.lockFocus = false;
     return;
   }
 }
@@ -239,6 +247,12 @@ bool dispatchOne() {
       case Message::Kind::Call: message.call(); break;
       case Message::Kind::Script: message.action(); break;
       case Message::Kind::LockClose: closeInnermostLockWindow(); break;
+      case Message::Kind::DisplayChange:  // WM_DISPLAYCHANGE: the open window follows
+        if (platform::lockWindowOpen()) w.cover = currentCoverLayout();
+        break;
+      case Message::Kind::LockTimer:  // the lock window's 10 ms tick
+        if (platform::lockWindowOpen()) takeKeyboardForCover();
+        break;
     }
     return true;
   }
@@ -544,6 +558,8 @@ void openLockWindowModal() {
   w.lockWindows.push_back({w.lockSpans.size() - 1, true});
   const bool wasEnabled = w.mainEnabled;
   w.mainEnabled = false;
+  w.cover = currentCoverLayout();
+  takeKeyboardForCover();
   {
     DepthGuard nesting(w.lockDepth);
     DepthGuard modal(w.modalDepth);
@@ -554,6 +570,7 @@ void openLockWindowModal() {
     w.lockWindows[index].open = false;
     w.lockSpans[w.lockWindows[index].span].closed = true;
     w.lockSpans[w.lockWindows[index].span].closedAt = sim::now();
+    w.lockForeground = w.lockFocus = false;
   }
   w.lockWindows.pop_back();
   w.mainEnabled = wasEnabled;
@@ -564,6 +581,44 @@ void requestLockWindowClose() {
   ++w.lockCloseRequests;
   if (!lockWindowOpen()) violation("requestLockWindowClose: no lock window is open");
   w.posted.push_back(Message{Message::Kind::LockClose, nullptr, {}});
+}
+
+ScreenRect primaryScreenSize() {
+  // The primary monitor is the one at the origin; a system always has one.
+  for (const ScreenRect& m : world().monitors)
+    if (m.left == 0 && m.top == 0) return ScreenRect{0, 0, m.right, m.bottom};
+  return ScreenRect{0, 0, 1280, 1024};
+}
+
+std::vector<ScreenRect> monitorRects() { return world().monitors; }
+
+// The foreground as Windows rules it for a background process: the plain request is refused
+// (when refusal is on) unless this thread's input is joined to the foreground thread's; focus
+// set within the thread's own input reaches the keyboard only once the window is foreground.
+bool lockWindowHasKeyboard() {
+  const World& w = world();
+  return lockWindowOpen() && w.lockForeground && w.lockFocus;
+}
+
+bool bringLockWindowToForeground() {
+  World& w = world();
+  if (!lockWindowOpen()) return false;
+  ++w.foregroundRequests;
+  if (w.refuseForeground && !w.inputJoined && !w.lockForeground) return false;
+  w.lockForeground = w.lockFocus = true;
+  return true;
+}
+
+bool joinForegroundInput(bool join) {
+  World& w = world();
+  if (join && (!lockWindowOpen() || w.lockForeground)) return false;
+  w.inputJoined = join;
+  return true;
+}
+
+void focusLockWindow() {
+  World& w = world();
+  if (lockWindowOpen() && (w.lockForeground || w.inputJoined)) w.lockFocus = true;
 }
 
 bool startProgram(const Text& commandLine) {
@@ -850,6 +905,18 @@ int lockWindowOpenings() { return world().lockOpenings; }
 int lockCloseRequests() { return world().lockCloseRequests; }
 int maxLockNesting() { return world().maxLockDepth; }
 const std::vector<LockSpan>& lockSpans() { return world().lockSpans; }
+const CoverLayout& lockCoverLayout() { return world().cover; }
+void changeDisplays(std::vector<platform::ScreenRect> monitors) {
+  world().monitors = std::move(monitors);
+  world().posted.push_back(Message{Message::Kind::DisplayChange, nullptr, {}});
+}
+void tickLockWindow() { world().posted.push_back(Message{Message::Kind::LockTimer, nullptr, {}}); }
+void setMonitors(std::vector<platform::ScreenRect> monitors) { world().monitors = std::move(monitors); }
+void refuseForegroundRequests(bool refuse) { world().refuseForeground = refuse; }
+void giveForegroundToOtherProgram() { world().lockForeground = world().lockFocus = false; }
+bool lockWindowHasKeyboard() { return platform::lockWindowHasKeyboard(); }
+bool inputJoined() { return world().inputJoined; }
+int foregroundRequests() { return world().foregroundRequests; }
 void forceLockWindowClose() { world().posted.push_back(Message{Message::Kind::LockClose, nullptr, {}}); }
 
 const std::vector<std::string>& violations() { return world().violations; }

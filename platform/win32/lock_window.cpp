@@ -1,14 +1,18 @@
-// The lock window: a borderless window covering the primary screen with the picture "SG.jpg",
-// keeping itself topmost every 10 ms and ignoring Alt+F4. The monitor tick opens it modally;
-// the probe closes it with a posted WM_CLOSE when the device answers again.
+// The lock window: one borderless window over every monitor, showing the picture "SG.jpg"
+// stretched to each of them (图片框1 on the primary screen, one more picture box per other
+// monitor), keeping itself topmost and holding the keyboard every 10 ms, following display
+// changes and ignoring Alt+F4. The monitor tick opens it modally; the probe closes it with a
+// posted WM_CLOSE when the device answers again, which takes the whole cover away.
 #include "platform/win32/lock_window.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/program.h"
 #include "monitor/monitor.h"
 #include "platform/platform.h"
+#include "ui/lock_cover.h"
 #include "ui/picture.h"
 
 WNDPROC savedLockWindowProc = nullptr;
@@ -17,6 +21,7 @@ namespace {
 
 constexpr wchar_t kLockWindowClass[] = L"VantrelLockWindow";
 constexpr wchar_t kPictureBoxClass[] = L"VantrelPictureBox";
+// 图片框1, on the primary screen; the boxes of the other monitors follow it.
 constexpr int kPictureBoxId = 1;
 
 // Design place of the window and of 图片框1; the creation handler replaces both with the screen.
@@ -53,12 +58,20 @@ LONG_PTR replaceWindowProc(HWND window, WNDPROC proc) {
 
 // ---- 图片框1: the picture box ----------------------------------------------------------------
 
-Picture* pictureOf(HWND box) {
-  return reinterpret_cast<Picture*>(GetWindowLongPtrW(box, GWLP_USERDATA));
+// Every box of one cover shows the same decoded picture.
+using SharedPicture = std::shared_ptr<const Picture>;
+
+SharedPicture* heldPicture(HWND box) {
+  return reinterpret_cast<SharedPicture*>(GetWindowLongPtrW(box, GWLP_USERDATA));
 }
 
-void setPicture(HWND box, Picture picture) {
-  Picture* held = pictureOf(box);
+const Picture* pictureOf(HWND box) {
+  SharedPicture* held = heldPicture(box);
+  return held ? held->get() : nullptr;
+}
+
+void setPicture(HWND box, SharedPicture picture) {
+  SharedPicture* held = heldPicture(box);
   if (held) *held = std::move(picture);
   InvalidateRect(box, nullptr, FALSE);
 }
@@ -91,10 +104,10 @@ void paintPictureBox(HWND box) {
 LRESULT CALLBACK pictureBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
-      SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Picture()));
+      SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new SharedPicture()));
       break;
     case WM_NCDESTROY:
-      delete pictureOf(box);
+      delete heldPicture(box);
       SetWindowLongPtrW(box, GWLP_USERDATA, 0);
       break;
     case WM_ERASEBKGND:
@@ -103,12 +116,18 @@ LRESULT CALLBACK pictureBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lP
       paintPictureBox(box);
       return 0;
     case WM_LBUTTONDOWN:
-      // Locks the session; the window stays open behind the lock.
+      // On any monitor's picture: locks the session; the window stays open behind the lock.
       runCommandLine(kLockWorkStationCommand);
       return 0;
   }
   return DefWindowProcW(box, message, wParam, lParam);
 }
+
+// The picture of the cover that is open, shared with every box that shows it.
+SharedPicture coverPicture;
+
+HWND createPictureBox(HWND window, int id);
+void placeCover(HWND window);
 
 // ---- The lock window's own procedure (the one lockWindowProc replaces) ----------------------
 
@@ -118,11 +137,7 @@ LRESULT CALLBACK lockWindowClassProc(HWND window, UINT message, WPARAM wParam, L
       openLockWindow = window;
       break;
     case WM_CREATE:
-      CreateWindowExW(0, kPictureBoxClass, L"", WS_CHILD | WS_VISIBLE, kDesignPictureBox.left,
-                      kDesignPictureBox.top, kDesignPictureBox.right - kDesignPictureBox.left,
-                      kDesignPictureBox.bottom - kDesignPictureBox.top, window,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureBoxId)), appInstance(),
-                      nullptr);
+      createPictureBox(window, kPictureBoxId);
       SetTimer(window, kLockTimerId, kLockTimerMs, nullptr);
       return 0;
     case WM_TIMER:
@@ -130,13 +145,23 @@ LRESULT CALLBACK lockWindowClassProc(HWND window, UINT message, WPARAM wParam, L
       // Without SWP_NOACTIVATE: each tick also activates the window, so another window brought
       // to the front is covered again within 10 ms.
       setWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      // A background program is usually refused activation: take the keyboard explicitly.
+      takeKeyboardForCover();
       return 0;
+    case WM_DISPLAYCHANGE:
+      // A monitor plugged in or removed, a resolution change, a docking, a remote session
+      // reconnecting: cover the new layout.
+      placeCover(window);
+      break;
     case WM_DESTROY:
       KillTimer(window, kLockTimerId);
       break;
     case WM_NCDESTROY: {
       LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      if (openLockWindow == window) openLockWindow = nullptr;
+      if (openLockWindow == window) {
+        openLockWindow = nullptr;
+        coverPicture.reset();
+      }
       return result;
     }
   }
@@ -159,23 +184,64 @@ bool registerClasses() {
   lock.lpfnWndProc = lockWindowClassProc;
   lock.hInstance = appInstance();
   lock.hCursor = box.hCursor;
-  lock.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  // Black, not the design's button face: showing the window erases it before the picture boxes
+  // first paint, and a slow first stretch (the 32-bit build) left that erase on screen for a
+  // tenth of a second. Only gaps between monitors of different sizes ever show this colour.
+  lock.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   lock.lpszClassName = kLockWindowClass;
   registered = RegisterClassExW(&box) != 0 && RegisterClassExW(&lock) != 0;
   return registered;
+}
+
+HWND createPictureBox(HWND window, int id) {
+  return CreateWindowExW(0, kPictureBoxClass, L"", WS_CHILD | WS_VISIBLE, kDesignPictureBox.left,
+                         kDesignPictureBox.top, kDesignPictureBox.right - kDesignPictureBox.left,
+                         kDesignPictureBox.bottom - kDesignPictureBox.top, window,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), appInstance(),
+                         nullptr);
+}
+
+// Puts the window over every monitor and one picture box on each, making or removing the
+// other monitors' boxes as the layout needs.
+void placeCover(HWND window) {
+  const CoverLayout layout = currentCoverLayout();
+  const platform::ScreenRect& w = layout.window;
+  setWindowPos(window, nullptr, w.left, w.top, w.right - w.left, w.bottom - w.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  int id = kPictureBoxId;
+  for (const platform::ScreenRect& picture : layout.pictures) {
+    HWND box = GetDlgItem(window, id);
+    if (!box && (box = createPictureBox(window, id)) != nullptr) setPicture(box, coverPicture);
+    if (box) {
+      setWindowPos(box, nullptr, picture.left, picture.top, picture.right - picture.left,
+                   picture.bottom - picture.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ++id;
+  }
+  for (HWND extra; (extra = GetDlgItem(window, id)) != nullptr; ++id) DestroyWindow(extra);
+}
+
+// The largest monitor: the picture is decoded once, at a scale that still covers it.
+void largestMonitor(int& width, int& height) {
+  width = GetSystemMetrics(SM_CXSCREEN);
+  height = GetSystemMetrics(SM_CYSCREEN);
+  for (const platform::ScreenRect& m : platform::monitorRects()) {
+    if (m.right - m.left > width) width = m.right - m.left;
+    if (m.bottom - m.top > height) height = m.bottom - m.top;
+  }
 }
 
 // The creation handler, run once the window and its controls exist and before it is shown.
 void onLockWindowCreated(HWND window) {
   Bytes bytes;
   if (!platform::readWholeFile(programDirectory + "\\SG.jpg", bytes)) bytes.clear();
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
+  int width = 0, height = 0;
+  largestMonitor(width, height);
+  coverPicture = std::make_shared<const Picture>(decodePicture(bytes, width, height));
   HWND box = lockPictureBox(window);
-  if (box) setPicture(box, decodePicture(bytes, width, height));
+  if (box) setPicture(box, coverPicture);
 
-  setWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (box) setWindowPos(box, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  placeCover(window);
   trimSystemMenu(window);
   savedLockWindowProc = reinterpret_cast<WNDPROC>(replaceWindowProc(window, lockWindowProc));
 }
@@ -259,6 +325,9 @@ void openLockWindowModal() {
   HWND window = createLockWindow();
   if (window) {
     ShowWindow(window, SW_SHOW);
+    // Paint every box now, before the loop waits and the system shows what was drawn so far.
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    takeKeyboardForCover();
     runModalLoop();
   }
 
@@ -268,6 +337,62 @@ void openLockWindowModal() {
 
 void requestLockWindowClose() {
   if (openLockWindow) PostMessageW(openLockWindow, WM_CLOSE, 0, 0);
+}
+
+ScreenRect primaryScreenSize() {
+  return ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+namespace {
+BOOL CALLBACK collectMonitor(HMONITOR, HDC, LPRECT area, LPARAM monitors) {
+  reinterpret_cast<std::vector<ScreenRect>*>(monitors)->push_back(
+      ScreenRect{area->left, area->top, area->right, area->bottom});
+  return TRUE;
+}
+}  // namespace
+
+std::vector<ScreenRect> monitorRects() {
+  std::vector<ScreenRect> monitors;
+  if (!EnumDisplayMonitors(nullptr, nullptr, collectMonitor, reinterpret_cast<LPARAM>(&monitors)))
+    monitors.clear();
+  return monitors;
+}
+
+bool lockWindowHasKeyboard() {
+  if (!openLockWindow || GetForegroundWindow() != openLockWindow) return false;
+  HWND focus = GetFocus();
+  return focus == openLockWindow || IsChild(openLockWindow, focus);
+}
+
+bool bringLockWindowToForeground() {
+  return openLockWindow && SetForegroundWindow(openLockWindow) != FALSE;
+}
+
+// The foreground window's thread while this thread's input is joined to it.
+DWORD joinedThread = 0;
+
+bool joinForegroundInput(bool join) {
+  const DWORD self = GetCurrentThreadId();
+  if (!join) {
+    if (!joinedThread) return false;
+    const bool parted = AttachThreadInput(joinedThread, self, FALSE) != FALSE;
+    joinedThread = 0;
+    return parted;
+  }
+  if (!openLockWindow || joinedThread) return false;
+  HWND foreground = GetForegroundWindow();
+  if (!foreground) return false;
+  const DWORD thread = GetWindowThreadProcessId(foreground, nullptr);
+  if (thread == 0 || thread == self) return false;
+  if (!AttachThreadInput(thread, self, TRUE)) return false;
+  joinedThread = thread;
+  return true;
+}
+
+void focusLockWindow() {
+  if (!openLockWindow) return;
+  SetActiveWindow(openLockWindow);
+  SetFocus(openLockWindow);
 }
 
 }  // namespace platform

@@ -128,3 +128,60 @@ machine = struct.unpack_from("<H", data, pe + 4)[0] if data[pe:pe + 4] == b"PE\0
 print({0x14C: "i686", 0x8664: "x86_64"}.get(machine, "unknown"))
 PY
 }
+
+# Makes the current prefix take its monitors from Xinerama instead of XRandR (the caller holds
+# the prefix's lock): with Xephyr's two Xinerama screens Wine then sees two monitors.
+vantrel_prefix_xinerama() {
+  [ -f "$WINEPREFIX/.vantrel-xinerama" ] && return 0
+  DISPLAY='' "$VANTREL_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ \
+    /d N /f 9>&- >>"$WINEPREFIX.log" 2>&1 || return 1
+  "$VANTREL_WINESERVER" -w 9>&- >/dev/null 2>&1 || true
+  touch "$WINEPREFIX/.vantrel-xinerama"
+}
+
+# Makes the current prefix run every program inside one Wine virtual desktop of $1 (the caller
+# holds the prefix's lock). Unlike the bare X display, such a desktop lets programs change the
+# resolution (ChangeDisplaySettings), which is how tests make a display change under Wine.
+vantrel_prefix_virtual_desktop() {
+  [ -f "$WINEPREFIX/.vantrel-virtual-desktop" ] && return 0
+  DISPLAY='' "$VANTREL_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ \
+    /d "$1" /f 9>&- >>"$WINEPREFIX.log" 2>&1 || return 1
+  DISPLAY='' "$VANTREL_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ \
+    /d Default /f 9>&- >>"$WINEPREFIX.log" 2>&1 || return 1
+  "$VANTREL_WINESERVER" -w 9>&- >/dev/null 2>&1 || true
+  touch "$WINEPREFIX/.vantrel-virtual-desktop"
+}
+
+# Starts Xephyr inside the current DISPLAY with two screens side by side joined by Xinerama
+# (geometries in $1, default "1024x768 800x600"), on a free display number. Sets
+# VANTREL_XEPHYR_PID and exports DISPLAY as the Xephyr display.
+vantrel_xephyr_start() {
+  local monitors=${1:-1024x768 800x600} f n="" m screens=()
+  for m in $monitors; do screens+=(-screen "$m"); done
+  f=$(mktemp)
+  Xephyr -displayfd 3 -br "${screens[@]}" +xinerama -nolisten tcp -noreset 3>"$f" 9>&- 8>&- \
+    </dev/null >/dev/null 2>&1 &
+  VANTREL_XEPHYR_PID=$!
+  for _ in $(seq 200); do
+    n=$(head -n1 "$f" 2>/dev/null)
+    case $n in *[!0-9]* | "") ;; *) break ;; esac
+    if ! kill -0 "$VANTREL_XEPHYR_PID" 2>/dev/null; then n=""; break; fi
+    sleep 0.05
+  done
+  rm -f "$f"
+  if [ -z "$n" ]; then
+    kill "$VANTREL_XEPHYR_PID" 2>/dev/null || true
+    VANTREL_XEPHYR_PID=""
+    return 1
+  fi
+  export DISPLAY=":$n"
+}
+
+vantrel_xephyr_stop() {
+  if [ -n "${VANTREL_XEPHYR_PID:-}" ]; then
+    kill "$VANTREL_XEPHYR_PID" 2>/dev/null || true
+    wait "$VANTREL_XEPHYR_PID" 2>/dev/null || true
+    VANTREL_XEPHYR_PID=""
+  fi
+  return 0
+}

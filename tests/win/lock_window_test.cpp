@@ -145,8 +145,12 @@ TEST_F(LockWindow, CoversScreenWithoutCaptionOrTaskbarButton) {
   EXPECT_FALSE(IsWindow(seen));
   EXPECT_EQ(lockWindowHandle(), nullptr);
 
+  // The window spans every monitor (with one, the primary screen); 图片框1 is the primary's.
   const RECT screen{0, 0, screenWidth_, screenHeight_};
-  EXPECT_TRUE(EqualRect(&windowRect, &screen));
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const RECT desktop{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                     top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  EXPECT_TRUE(EqualRect(&windowRect, &desktop));
   EXPECT_TRUE(EqualRect(&boxRect, &screen));
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_FALSE(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME));
@@ -339,6 +343,169 @@ TEST_F(LockWindow, QuitMessageEndsLoopAndStaysQueued) {
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
+}
+
+// ---- The click, the background, display changes ---------------------------------------------
+
+std::wstring besideTests(const wchar_t* name) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring full(path, length);
+  return full.substr(0, full.rfind(L'\\') + 1) + name;
+}
+
+std::vector<std::string> linesOf(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void clickAt(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+std::vector<HWND> pictureBoxes(HWND lock) {
+  std::vector<HWND> boxes;
+  for (HWND child = GetWindow(lock, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    boxes.push_back(child);
+  return boxes;
+}
+
+// A real left click on every monitor's picture starts the lock command once per click, and the
+// cover stays. The recorder, copied in as rundll32.exe in the current directory (searched
+// before the system's), writes down the command line instead of locking the test's session.
+TEST_F(LockWindow, ClickOnAnyPictureStartsLockCommandAndCoverStays) {
+  const std::string fake = directory_ + "\\rundll32.exe";
+  const std::string commands = directory_ + "\\commands.txt";
+  ASSERT_TRUE(CopyFileW(besideTests(L"vantrel_recorder.exe").c_str(),
+                        std::wstring(fake.begin(), fake.end()).c_str(), FALSE));
+  char savedCurrent[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, savedCurrent);
+  SetCurrentDirectoryA(directory_.c_str());
+
+  HWND seen = nullptr;
+  std::size_t clicks = 0;
+  bool openAfterClicks = false;
+  openDriven([&](int step, HWND lock) {
+    if (step == 1) {
+      seen = lock;
+      for (HWND box : pictureBoxes(lock)) {
+        RECT r;
+        GetWindowRect(box, &r);
+        clickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        ++clicks;
+      }
+      return true;
+    }
+    // Give the started programs time to write, then check the cover is still there.
+    if (linesOf(commands).size() < clicks && step < 150) return true;
+    openAfterClicks = IsWindow(seen) && lockWindowHandle() == seen;
+    return false;
+  });
+  SetCurrentDirectoryA(savedCurrent);
+  const std::vector<std::string> started = linesOf(commands);
+  DeleteFileA(commands.c_str());
+  DeleteFileA(fake.c_str());
+
+  // One picture per monitor: on a desk of two, the second monitor's picture was clicked too.
+  EXPECT_EQ(clicks, static_cast<std::size_t>(GetSystemMetrics(SM_CMONITORS)));
+  EXPECT_EQ(started.size(), clicks);
+  for (const std::string& line : started)
+    EXPECT_NE(line.find("user32.dll,LockWorkStation"), std::string::npos) << line;
+  EXPECT_TRUE(openAfterClicks) << "the click closed the cover";
+}
+
+// Whatever the cover paints before (or around) the picture is black: showing the window
+// erases it with its class background before the picture boxes first paint.
+TEST_F(LockWindow, OwnBackgroundIsBlack) {
+  COLORREF erased = 0;
+  openDriven([&](int, HWND lock) {
+    HDC screen = GetDC(lock);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const RECT all{0, 0, 8, 8};
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(memory, &all, magenta);
+    SendMessageW(lock, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+    erased = GetPixel(memory, 4, 4);
+    SelectObject(memory, old);
+    DeleteObject(magenta);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(lock, screen);
+    return false;
+  });
+  EXPECT_TRUE(looksLike(erased, 0, 0, 0));
+}
+
+// After a display change the cover is over the whole screen again, with its picture box on
+// the primary screen: here the window is first knocked out of place, then told of the change.
+TEST_F(LockWindow, DisplayChangePlacesCoverAgain) {
+  writePicture(encodeJpeg(64, 64, Kind::Rgb, false));
+  RECT windowRect{}, boxRect{};
+  COLORREF rightEdge = 0;
+  openDriven([&](int step, HWND lock) {
+    if (step == 1) {
+      SetWindowPos(lock, nullptr, 40, 40, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(lockPictureBox(lock), nullptr, 0, 0, 50, 50, SWP_NOZORDER | SWP_NOACTIVATE);
+      SendMessageW(lock, WM_DISPLAYCHANGE, 24, MAKELPARAM(screenWidth_, screenHeight_));
+      return true;
+    }
+    GetWindowRect(lock, &windowRect);
+    GetWindowRect(lockPictureBox(lock), &boxRect);
+    rightEdge = right(lock);
+    return false;
+  });
+  const RECT screen{0, 0, screenWidth_, screenHeight_};
+  EXPECT_TRUE(EqualRect(&boxRect, &screen));
+  EXPECT_LE(windowRect.left, 0);
+  EXPECT_LE(windowRect.top, 0);
+  EXPECT_GE(windowRect.right, screenWidth_);
+  EXPECT_GE(windowRect.bottom, screenHeight_);
+  EXPECT_TRUE(looksLike(rightEdge, 0, 0, 255));
+}
+
+bool setResolution(int width, int height) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  return ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+// The resolution goes up while the cover is up (where the desktop allows it: a Wine virtual
+// desktop, a real PC): the cover grows with the screen, leaving no part of it bare.
+TEST_F(LockWindow, FollowsResolutionChange) {
+  if (!setResolution(800, 600)) GTEST_SKIP() << "this desktop cannot change its resolution";
+  writePicture(encodeJpeg(64, 64, Kind::Rgb, false));  // red | blue
+  bool changed = false;
+  RECT windowRect{}, boxRect{};
+  COLORREF rightEdge = 0;
+  openDriven([&](int step, HWND lock) {
+    if (step == 1) {
+      changed = setResolution(1024, 768);
+      return changed;
+    }
+    if (step < 5) return true;
+    GetWindowRect(lock, &windowRect);
+    GetWindowRect(lockPictureBox(lock), &boxRect);
+    rightEdge = pixelAt(lockPictureBox(lock), 1020, 384);
+    return false;
+  });
+  ChangeDisplaySettingsW(nullptr, 0);
+  ASSERT_TRUE(changed);
+  const RECT screen{0, 0, 1024, 768};
+  EXPECT_TRUE(EqualRect(&windowRect, &screen));
+  EXPECT_TRUE(EqualRect(&boxRect, &screen)) << "part of the new screen is bare";
+  EXPECT_TRUE(looksLike(rightEdge, 0, 0, 255));
 }
 
 // ---- The system menu -------------------------------------------------------------------------

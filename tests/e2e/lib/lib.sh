@@ -18,6 +18,10 @@
 #   e2e_window_visible ID           true when the window is mapped
 #   e2e_title_visible TITLE         true when a window titled exactly TITLE is mapped
 #   e2e_screenshot NAME             whole screen into $E2E_ARTIFACTS/NAME.png
+#   e2e_two_monitors                after e2e_begin: a desktop of two monitors side by side
+#                                   (1024x768 primary, 800x600 right of it), for scenarios that
+#                                   set VANTREL_WINEPREFIX=$VANTREL_BUILD_DIR/wineprefix-xinerama
+#                                   before e2e_begin (that prefix takes monitors from Xinerama)
 #   e2e_nshost_create NAME          namespace ICMP test host (root; else skip); its address is
 #                                   then in E2E_NSHOST_ADDR (call it directly, not in $(...))
 #   e2e_nshost_silent|answer|down|up|remove NAME
@@ -75,6 +79,7 @@ e2e_cleanup() {
     pkill -TERM -P "$E2E_WATCHDOG" 2>/dev/null
   fi
   e2e_stop_program
+  vantrel_xephyr_stop
   if [ -n "$E2E_HTTP_PID" ]; then kill "$E2E_HTTP_PID" 2>/dev/null; wait "$E2E_HTTP_PID" 2>/dev/null; fi
   local h
   for h in "${E2E_NSHOSTS[@]}"; do "$E2E_LIB/nshost" remove "$h"; done
@@ -184,6 +189,22 @@ e2e_title_visible() {
 
 e2e_screenshot() {
   import -window root "$E2E_ARTIFACTS/$1.png" && e2e_log "screenshot $E2E_ARTIFACTS/$1.png"
+}
+
+# Xephyr with two screens joined by Xinerama inside the virtual display; Wine is told to take
+# its monitors from Xinerama (Xvfb alone puts two screens on top of each other, and its RandR
+# cannot add monitors). Switches DISPLAY to the Xephyr display.
+E2E_MONITORS="1024x768 800x600"
+e2e_two_monitors() {
+  command -v Xephyr >/dev/null || e2e_fail "Xephyr is missing (scripts/install-deps installs it)"
+  case $WINEPREFIX in
+    *-xinerama) ;;
+    *) e2e_fail "e2e_two_monitors needs VANTREL_WINEPREFIX=\$VANTREL_BUILD_DIR/wineprefix-xinerama" ;;
+  esac
+  vantrel_prefix_xinerama || e2e_fail "cannot make $WINEPREFIX take its monitors from Xinerama"
+  vantrel_wineserver_kill
+  vantrel_xephyr_start "$E2E_MONITORS" || e2e_fail "Xephyr did not start"
+  e2e_log "two monitors ($E2E_MONITORS) on display $DISPLAY"
 }
 
 e2e_nshost_create() {

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Two monitors side by side (1024x768 primary, 800x600 to its right): when the device stops
+# answering the cover hides both, the primary showing "SG.jpg" stretched to it and the second
+# monitor the same picture stretched to its own size. A click on the second monitor's picture
+# starts the lock command (a recorder standing in for rundll32 writes it down) and the cover
+# stays. When the device answers again the whole cover goes.
+# e2e-timeout: 200
+VANTREL_WINEPREFIX=${VANTREL_BUILD_DIR:?}/wineprefix-xinerama
+export VANTREL_WINEPREFIX
+. "$(dirname "$0")/lib/lib.sh"
+e2e_begin
+e2e_two_monitors
+. "$(dirname "$0")/spine/common.sh"
+. "$(dirname "$0")/lock/common.sh"
+LOCK_SCREEN_SIZE=1824x768  # the cover: one window over both monitors
+
+picture=$VANTREL_SOURCE_DIR/resources/SG.jpg
+[ -f "${VANTREL_RECORDER:-}" ] || e2e_fail "no recorder program (VANTREL_RECORDER=${VANTREL_RECORDER:-})"
+spine_serve_current_version
+lock_program_dir lk2 1 2 "$picture"
+# Searched for before the system's own, beside the program: it records instead of locking.
+cp "$VANTREL_RECORDER" "$E2E_PROGRAM_DIR/rundll32.exe"
+e2e_start_program
+lock_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
+sleep 1.5
+lock_cover_down || e2e_fail "a cover is up while the device answers"
+
+lock_silence_until_cover 20 >/dev/null || e2e_fail "no cover over both monitors within 20 s"
+sleep 1
+e2e_screenshot lock_two_monitors
+shot=$E2E_ARTIFACTS/lock_two_monitors.png
+# Each monitor against the picture stretched to that monitor alone.
+monitor_difference() {  # SCREENSHOT GEOMETRY (WxH+X+Y)
+  local shot=$1
+  shift
+  convert "$shot" -crop "$1" +repage "$E2E_TMP/monitor.png"
+  convert "$picture" -resize "${1%%+*}!" "$E2E_TMP/expected.png"
+  compare -metric RMSE "$E2E_TMP/monitor.png" "$E2E_TMP/expected.png" null: 2>&1 |
+    sed 's/.*(\(.*\)).*/\1/'
+}
+primary=$(monitor_difference "$shot" 1024x768+0+0)
+second=$(monitor_difference "$shot" 800x600+1024+0)
+e2e_log "primary monitor differs from SG.jpg stretched to 1024x768 by RMSE $primary"
+e2e_log "second monitor differs from SG.jpg stretched to 800x600 by RMSE $second"
+awk -v d="$primary" 'BEGIN { exit !(d < 0.05) }' || e2e_fail "the primary monitor does not show SG.jpg stretched to it (RMSE $primary)"
+awk -v d="$second" 'BEGIN { exit !(d < 0.05) }' || e2e_fail "the second monitor does not show SG.jpg stretched to it (RMSE $second)"
+lock_cover_on_top || e2e_fail "the cover is not the uppermost window"
+cover=$(lock_cover_id)
+
+xdotool mousemove 1424 300 click 1
+e2e_wait_for 10 test -s "$E2E_PROGRAM_DIR/commands.txt" ||
+  e2e_fail "a click on the second monitor's picture started no lock command"
+e2e_log "started: $(cat "$E2E_PROGRAM_DIR/commands.txt")"
+grep -q 'user32.dll,LockWorkStation' "$E2E_PROGRAM_DIR/commands.txt" ||
+  e2e_fail "the click started something else: $(cat "$E2E_PROGRAM_DIR/commands.txt")"
+sleep 1
+[ "$(lock_cover_id)" = "$cover" ] || e2e_fail "the click took the cover away"
+
+lock_answer_until_gone 10 >/dev/null || e2e_fail "the cover stayed 10 s after the device answered again"
+sleep 1
+e2e_screenshot lock_two_monitors_gone
+lock_cover_down || e2e_fail "a cover came back while the device answers"
+# The bare desktop (black, with Wine's small notification area at the top left) on both.
+for geometry in 1024x768+0+0 800x600+1024+0; do
+  left=$(monitor_difference "$E2E_ARTIFACTS/lock_two_monitors_gone.png" "$geometry")
+  awk -v d="$left" 'BEGIN { exit !(d > 0.1) }' ||
+    e2e_fail "the picture stayed on the monitor at $geometry (RMSE $left)"
+done
+e2e_program_running || e2e_fail "the program ended"
+printf 'rmse_primary %s\nrmse_second %s\n' "$primary" "$second" >"$E2E_ARTIFACTS/lock_two_monitors-figures.txt"

@@ -1,0 +1,160 @@
+// The cover on a desk with several monitors, on the simulated platform: where the lock window
+// puts the picture for each monitor, how it follows a display change, and how it takes the
+// keyboard from a program that holds the foreground.
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "tests/native/sim_fixture.h"
+#include "ui/lock_cover.h"
+
+using platform::ScreenRect;
+
+namespace platform {
+bool operator==(const ScreenRect& a, const ScreenRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+void PrintTo(const ScreenRect& r, std::ostream* out) {
+  *out << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
+}
+}  // namespace platform
+
+namespace {
+
+// Opens the lock window, runs during() inside its loop, and closes it.
+void withLockWindowOpen(const std::function<void()>& during) {
+  sim::after(1, [&] {
+    during();
+    sim::forceLockWindowClose();
+  });
+  platform::openLockWindowModal();
+}
+
+// ---- Geometry: one window over every monitor, the picture stretched to each ---------------
+
+struct LayoutCase {
+  const char* name;
+  std::vector<ScreenRect> monitors;  // as the system lists them; the primary is at 0, 0
+  ScreenRect window;                 // screen coordinates
+  std::vector<ScreenRect> pictures;  // window coordinates, the primary's first
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+class CoverGeometry : public SimTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(CoverGeometry, EveryMonitorGetsThePictureStretchedToIt) {
+  const LayoutCase& c = GetParam();
+  sim::setMonitors(c.monitors);
+  CoverLayout seen;
+  withLockWindowOpen([&] { seen = sim::lockCoverLayout(); });
+  EXPECT_EQ(seen.window, c.window);
+  EXPECT_EQ(seen.pictures, c.pictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CoverGeometry,
+    ::testing::Values(
+        LayoutCase{"OneMonitor", {{0, 0, 1280, 1024}}, {0, 0, 1280, 1024}, {{0, 0, 1280, 1024}}},
+        LayoutCase{"SecondToTheRightSmaller",
+                   {{0, 0, 1024, 768}, {1024, 0, 1824, 600}},
+                   {0, 0, 1824, 768},
+                   {{0, 0, 1024, 768}, {1024, 0, 1824, 600}}},
+        // Listed before the primary, with negative coordinates: the window starts there and
+        // the primary's picture sits where the primary screen is.
+        LayoutCase{"SecondToTheLeftTaller",
+                   {{-1200, -300, 0, 1620}, {0, 0, 1920, 1080}},
+                   {-1200, -300, 1920, 1620},
+                   {{1200, 300, 3120, 1380}, {0, 0, 1200, 1920}}},
+        LayoutCase{"ThreeInARowAndOneAbove",
+                   {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}, {-1280, 56, 0, 1080}, {0, -900, 1600, 0}},
+                   {-1280, -900, 3840, 1080},
+                   {{1280, 900, 3200, 1980}, {3200, 900, 5120, 1980}, {0, 956, 1280, 1980}, {1280, 0, 2880, 900}}},
+        // Mirrored monitors report the same rectangle twice; an empty one is ignored.
+        LayoutCase{"MirroredAndEmpty",
+                   {{0, 0, 1280, 1024}, {1280, 0, 2560, 1024}, {1280, 0, 2560, 1024}, {2560, 0, 2560, 900}},
+                   {0, 0, 2560, 1024},
+                   {{0, 0, 1280, 1024}, {1280, 0, 2560, 1024}}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// The monitor list could not be had: the primary screen is still covered as it always was.
+TEST(CoverLayoutRule, PrimaryAloneWhenNoMonitorListed) {
+  const CoverLayout layout = coverLayout(1024, 768, {});
+  EXPECT_EQ(layout.window, (ScreenRect{0, 0, 1024, 768}));
+  EXPECT_EQ(layout.pictures, (std::vector<ScreenRect>{{0, 0, 1024, 768}}));
+}
+
+// ---- Display changes while the cover is up ---------------------------------------------------
+
+TEST_F(SimTest, CoverFollowsDisplayChangesWhileUp) {
+  sim::setMonitors({{0, 0, 1024, 768}});
+  std::vector<CoverLayout> seen;
+  withLockWindowOpen([&] {
+    seen.push_back(sim::lockCoverLayout());
+    sim::changeDisplays({{0, 0, 1024, 768}, {-800, 0, 0, 600}});  // one plugged in on the left
+    platform::dispatchPendingMessages();
+    seen.push_back(sim::lockCoverLayout());
+    sim::changeDisplays({{0, 0, 1920, 1080}});  // unplugged again, resolution raised
+    platform::dispatchPendingMessages();
+    seen.push_back(sim::lockCoverLayout());
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].pictures, (std::vector<ScreenRect>{{0, 0, 1024, 768}}));
+  EXPECT_EQ(seen[1].window, (ScreenRect{-800, 0, 1024, 768}));
+  EXPECT_EQ(seen[1].pictures, (std::vector<ScreenRect>{{800, 0, 1824, 768}, {0, 0, 800, 600}}));
+  EXPECT_EQ(seen[2].window, (ScreenRect{0, 0, 1920, 1080}));
+  EXPECT_EQ(seen[2].pictures, (std::vector<ScreenRect>{{0, 0, 1920, 1080}}));
+}
+
+// ---- The keyboard -------------------------------------------------------------------------------
+
+struct ForegroundCase {
+  const char* name;
+  bool refused;  // the system refuses this background program's plain request
+};
+
+void PrintTo(const ForegroundCase& c, std::ostream* out) { *out << c.name; }
+
+class CoverKeyboard : public SimTest, public ::testing::WithParamInterface<ForegroundCase> {};
+
+// Another program holds the foreground when the cover comes and takes it back later: the cover
+// ends up with the foreground and the focus both times, and never leaves its input joined.
+TEST_P(CoverKeyboard, CoverTakesForegroundAndFocus) {
+  sim::refuseForegroundRequests(GetParam().refused);
+  bool atOpening = false, afterIntruder = false, joinedInside = true;
+  withLockWindowOpen([&] {
+    atOpening = sim::lockWindowHasKeyboard();
+    sim::giveForegroundToOtherProgram();  // Alt+Tab, or a program that pops up a window
+    sim::tickLockWindow();
+    platform::dispatchPendingMessages();
+    afterIntruder = sim::lockWindowHasKeyboard();
+    joinedInside = sim::inputJoined();
+  });
+  EXPECT_TRUE(atOpening);
+  EXPECT_TRUE(afterIntruder);
+  EXPECT_FALSE(joinedInside);
+  EXPECT_FALSE(sim::inputJoined());
+  EXPECT_FALSE(sim::lockWindowHasKeyboard()) << "the closed cover still counts as holding it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Foreground, CoverKeyboard,
+                         ::testing::Values(ForegroundCase{"Granted", false},
+                                           ForegroundCase{"Refused", true}),
+                         [](const ::testing::TestParamInfo<ForegroundCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// While the cover holds the keyboard its ticks ask for nothing.
+TEST_F(SimTest, CoverHoldingKeyboardAsksNothingMore) {
+  int requestsAfterOpening = -1, requestsAfterTicks = -1;
+  withLockWindowOpen([&] {
+    requestsAfterOpening = sim::foregroundRequests();
+    for (int i = 0; i < 5; ++i) sim::tickLockWindow();
+    platform::dispatchPendingMessages();
+    requestsAfterTicks = sim::foregroundRequests();
+  });
+  EXPECT_EQ(requestsAfterOpening, 1);
+  EXPECT_EQ(requestsAfterTicks, 1);
+}
+
+}  // namespace
