@@ -94,8 +94,10 @@ bool startProgram(const Text& commandLine) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process))
+  auto createProcess = systemCallHooks().createProcess ? systemCallHooks().createProcess
+                                                       : CreateProcessA;
+  if (!createProcess(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, 0,
+                     nullptr, nullptr, &startup, &process))
     return false;
   WaitForInputIdle(process.hProcess, 1000);
   CloseHandle(process.hThread);

@@ -38,9 +38,14 @@ FARPROC findProc(const char* library, const char* name);
 FARPROC bindProc(const char* library, const char* name);
 
 // System calls whose effect cannot be watched from outside (an echo that goes nowhere, the
-// shell's open, the computer's sleep). The Windows tests put recorders here; null entries call
-// the system's own function.
+// shell's open, the computer's sleep, the session lock). The Windows tests put recorders here;
+// null entries call the system's own function.
 struct SystemCallHooks {
+  BOOL(WINAPI* createProcess)(LPCSTR application, LPSTR commandLine,
+                              LPSECURITY_ATTRIBUTES processAttributes,
+                              LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
+                              DWORD flags, LPVOID environment, LPCSTR directory,
+                              LPSTARTUPINFOA startup, LPPROCESS_INFORMATION process) = nullptr;
   DWORD(WINAPI* icmpSendEcho)(HANDLE echo, ULONG destination, LPVOID requestData,
                               WORD requestSize, LPVOID options, LPVOID replyBuffer,
                               DWORD replySize, DWORD timeoutMs) = nullptr;

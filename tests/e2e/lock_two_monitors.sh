@@ -2,8 +2,8 @@
 # Two monitors side by side (1024x768 primary, 800x600 to its right): when the device stops
 # answering the cover hides both, the primary showing "SG.jpg" stretched to it and the second
 # monitor the same picture stretched to its own size. A click on the second monitor's picture
-# starts the lock command (a recorder standing in for rundll32 writes it down) and the cover
-# stays. When the device answers again the whole cover goes.
+# starts the lock command (the system's rundll32, seen as a process of the prefix) and the
+# cover stays. When the device answers again the whole cover goes.
 # e2e-timeout: 200
 VANTREL_WINEPREFIX=${VANTREL_BUILD_DIR:?}/wineprefix-xinerama
 export VANTREL_WINEPREFIX
@@ -15,11 +15,8 @@ e2e_two_monitors
 LOCK_SCREEN_SIZE=1824x768  # the cover: one window over both monitors
 
 picture=$VANTREL_SOURCE_DIR/resources/SG.jpg
-[ -f "${VANTREL_RECORDER:-}" ] || e2e_fail "no recorder program (VANTREL_RECORDER=${VANTREL_RECORDER:-})"
 spine_serve_current_version
 lock_program_dir lk2 1 2 "$picture"
-# Searched for before the system's own, beside the program: it records instead of locking.
-cp "$VANTREL_RECORDER" "$E2E_PROGRAM_DIR/rundll32.exe"
 e2e_start_program
 lock_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
 sleep 1.5
@@ -47,12 +44,15 @@ awk -v d="$second" 'BEGIN { exit !(d < 0.05) }' || e2e_fail "the second monitor 
 lock_cover_on_top || e2e_fail "the cover is not the uppermost window"
 cover=$(lock_cover_id)
 
+# Wine's LockWorkStation locks nothing, so the real command can run; it is seen as a process.
+started=$E2E_TMP/started.txt
+e2e_watch_programs rundll32.exe "$started"
 xdotool mousemove 1424 300 click 1
-e2e_wait_for 10 test -s "$E2E_PROGRAM_DIR/commands.txt" ||
+e2e_wait_for 10 test -s "$started" ||
   e2e_fail "a click on the second monitor's picture started no lock command"
-e2e_log "started: $(cat "$E2E_PROGRAM_DIR/commands.txt")"
-grep -q 'user32.dll,LockWorkStation' "$E2E_PROGRAM_DIR/commands.txt" ||
-  e2e_fail "the click started something else: $(cat "$E2E_PROGRAM_DIR/commands.txt")"
+e2e_log "started: $(cat "$started")"
+grep -q '^[0-9]* rundll32 user32.dll,LockWorkStation$' "$started" ||
+  e2e_fail "the click started something else: $(cat "$started")"
 sleep 1
 [ "$(lock_cover_id)" = "$cover" ] || e2e_fail "the click took the cover away"
 

@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "platform/platform.h"
 #include "platform/win32/lock_window.h"
+#include "platform/win32/win32_internal.h"
 #include "tests/native/picture_fixtures.h"
 
 using picture_test::Kind;
@@ -347,18 +348,10 @@ TEST_F(LockWindow, QuitMessageEndsLoopAndStaysQueued) {
 
 // ---- The click, the background, display changes ---------------------------------------------
 
-std::wstring besideTests(const wchar_t* name) {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring full(path, length);
-  return full.substr(0, full.rfind(L'\\') + 1) + name;
-}
-
-std::vector<std::string> linesOf(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
 }
 
 void clickAt(POINT screen) {
@@ -377,18 +370,25 @@ std::vector<HWND> pictureBoxes(HWND lock) {
   return boxes;
 }
 
-// A real left click on every monitor's picture starts the lock command once per click, and the
-// cover stays. The recorder, copied in as rundll32.exe in the current directory (searched
-// before the system's), writes down the command line instead of locking the test's session.
-TEST_F(LockWindow, ClickOnAnyPictureStartsLockCommandAndCoverStays) {
-  const std::string fake = directory_ + "\\rundll32.exe";
-  const std::string commands = directory_ + "\\commands.txt";
-  ASSERT_TRUE(CopyFileW(besideTests(L"vantrel_recorder.exe").c_str(),
-                        std::wstring(fake.begin(), fake.end()).c_str(), FALSE));
-  char savedCurrent[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, savedCurrent);
-  SetCurrentDirectoryA(directory_.c_str());
+// Every program start the lock window asks for, recorded instead of run (the session of the
+// test must not lock).
+std::vector<std::pair<std::string, std::string>> startedPrograms;  // application, command line
+BOOL WINAPI recordProgramStart(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
+                               LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR,
+                               LPSTARTUPINFOA, LPPROCESS_INFORMATION process) {
+  startedPrograms.emplace_back(application ? application : "", commandLine ? commandLine : "");
+  // A finished process of our own stands in, so the caller's wait and clean-up have real
+  // handles to work on.
+  process->hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, GetCurrentProcessId());
+  process->hThread = OpenThread(THREAD_ALL_ACCESS, FALSE, GetCurrentThreadId());
+  return TRUE;
+}
 
+// A real left click on every monitor's picture starts the lock command once per click (the
+// system directory's rundll32), and the cover stays.
+TEST_F(LockWindow, ClickOnAnyPictureStartsLockCommandAndCoverStays) {
+  startedPrograms.clear();
+  systemCallHooks().createProcess = recordProgramStart;
   HWND seen = nullptr;
   std::size_t clicks = 0;
   bool openAfterClicks = false;
@@ -403,21 +403,21 @@ TEST_F(LockWindow, ClickOnAnyPictureStartsLockCommandAndCoverStays) {
       }
       return true;
     }
-    // Give the started programs time to write, then check the cover is still there.
-    if (linesOf(commands).size() < clicks && step < 150) return true;
+    if (startedPrograms.size() < clicks && step < 150) return true;
     openAfterClicks = IsWindow(seen) && lockWindowHandle() == seen;
     return false;
   });
-  SetCurrentDirectoryA(savedCurrent);
-  const std::vector<std::string> started = linesOf(commands);
-  DeleteFileA(commands.c_str());
-  DeleteFileA(fake.c_str());
+  systemCallHooks().createProcess = nullptr;
 
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, MAX_PATH);
   // One picture per monitor: on a desk of two, the second monitor's picture was clicked too.
   EXPECT_EQ(clicks, static_cast<std::size_t>(GetSystemMetrics(SM_CMONITORS)));
-  EXPECT_EQ(started.size(), clicks);
-  for (const std::string& line : started)
-    EXPECT_NE(line.find("user32.dll,LockWorkStation"), std::string::npos) << line;
+  EXPECT_EQ(startedPrograms.size(), clicks);
+  for (const auto& [application, commandLine] : startedPrograms) {
+    EXPECT_EQ(commandLine, "rundll32 user32.dll,LockWorkStation");
+    EXPECT_EQ(lowerAscii(application), lowerAscii(std::string(system) + "\\rundll32.exe"));
+  }
   EXPECT_TRUE(openAfterClicks) << "the click closed the cover";
 }
 

@@ -264,3 +264,40 @@ e2e_program_process() {
   done
   return 1
 }
+
+# e2e_watch_programs NAME FILE: records every process of this prefix whose name is NAME (for
+# example rundll32.exe; Wine names some processes without the ".exe"), as it appears, one line "<pid> <command line>" in FILE. Polls every
+# 5 ms in the background and stops when the scenario ends.
+e2e_watch_programs() {
+  : >"$2"
+  "$E2E_PYTHON" - "$1" "$2" "$WINEPREFIX" $$ 9>&- 8>&- </dev/null >/dev/null 2>&1 <<'PY' &
+import os, sys, time
+name, out, prefix, scenario = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+names = {name, name[:-4] if name.lower().endswith(".exe") else name}
+want = ("WINEPREFIX=" + prefix).encode()
+seen = set()
+with open(out, "a", buffering=1) as log:
+    while True:
+        try:
+            os.kill(scenario, 0)
+        except OSError:
+            break
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit() or pid in seen:
+                continue
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    if f.read().strip() not in names:
+                        continue
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if want not in f.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    cmd = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+            except OSError:
+                continue
+            seen.add(pid)
+            log.write(f"{pid} {cmd}\n")
+        time.sleep(0.005)
+PY
+}
