@@ -7,7 +7,8 @@
 
 extern const char* const kUpdateUrl;
 
-// Attempts of one check, the time after which no new attempt starts, and the pause between.
+// Attempts of one check, the deadline from its start past which no wait goes and no attempt
+// starts, and the pause between attempts.
 constexpr int kMaxUpdateAttempts = 3;
 constexpr std::uint32_t kUpdateCheckBudgetMs = 60000;
 constexpr std::uint32_t kUpdateRetryPauseMs = 1000;
@@ -27,4 +28,3 @@ Text wellFormedVersion(const Text& value);
 Text extractBetween(const Text& text, const Text& openMarker, const Text& closeMarker);
 // UTF-8 to code page 936 (ill-formed bytes do not stop it; ASCII comes through unchanged).
 Text toAnsiText(const Text& utf8);
-
