@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Update servers that hold start-up: a first page that comes after 20 s and names a second page
 # that never comes, and a first page sent one byte a second. The check ends 60 s after it began
-# whatever the servers do, and the program goes on to monitor its saved device (127.0.0.1):
-# from the check's first request to monitoring (main window shown and hidden again, tray icon
-# up) takes at most 62 s each time. The figures, also from the process start, are logged.
+# whatever the servers do, and the program goes on to monitor its saved device (127.0.0.1). It
+# arms the monitor timer before the main window's first show, so that show marks the start of
+# monitoring; the window is then hidden (Wine unmaps it up to 2 s late without a window
+# manager). From the check's first request to monitoring takes at most 62 s each time. The
+# figures, also from the process start, are logged.
 # e2e-timeout: 300
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
@@ -16,9 +18,10 @@ now_ms() { date +%s%3N; }
 requests_so_far() { e2e_http_requests --field request_line | wc -l; }
 
 # Starts the program watching 127.0.0.1 and prints the milliseconds from the check's first
-# request (seen within 0.1 s) to monitoring; logs the times from the process start too.
+# request (seen within 0.1 s) to monitoring (seen within 0.2 s); logs the times from the process
+# start too.
 time_to_monitoring() {
-  local saved=$E2E_TMP/saved t0 asked tray shown done before
+  local saved=$E2E_TMP/saved t0 asked tray shown hidden before
   mkdir -p "$saved"
   printf '127.0.0.1' >"$saved/ip.ini"
   printf '2' >"$saved/zq.ini"
@@ -37,12 +40,12 @@ time_to_monitoring() {
   e2e_wait_for 20 spine_main_visible || e2e_fail "$1: the main window never showed"
   shown=$(now_ms)
   e2e_wait_for 20 spine_main_hidden || e2e_fail "$1: the main window was not hidden"
-  done=$(now_ms)
-  e2e_log "$1: from the process start: first request $((asked - t0)) ms, tray icon $((tray - t0)) ms, main window shown $((shown - t0)) ms, monitoring $((done - t0)) ms"
-  e2e_log "$1: from the first request to monitoring: $((done - asked)) ms"
+  hidden=$(now_ms)
+  e2e_log "$1: from the process start: first request $((asked - t0)) ms, tray icon $((tray - t0)) ms, monitoring (main window shown) $((shown - t0)) ms, main window hidden $((hidden - t0)) ms"
+  e2e_log "$1: from the first request to monitoring: $((shown - asked)) ms"
   spine_no_message_box || e2e_fail "$1: a message box appeared"
   e2e_program_running || e2e_fail "$1: the program ended"
-  echo $((done - asked))
+  echo $((shown - asked))
 }
 
 update_record_browser
