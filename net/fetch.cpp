@@ -63,9 +63,9 @@ Text rawResponseHeaders(platform::inet::Handle request) {
   return textFromBytes(buffer, kHeaderBufferSize);
 }
 
-void storeCookies(const Text& headerText, const Text& host) {
+void storeCookies(const Text& headerText, const Text& host, bool secure) {
   if (findText(headerText, kSetCookie, 1, true) <= 0) return;
-  const Text cookieUrl = "http://" + host;
+  const Text cookieUrl = (secure ? "https://" : "http://") + host;
   std::size_t begin = 0;
   while (begin < headerText.size()) {
     std::size_t end = headerText.find('\n', begin);
@@ -88,8 +88,9 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
                      const Text& userName, const Text& password, const Text& callerHeaders,
                      const Text& postData) {
   namespace inet = platform::inet;
-  const Text host = hostOf(url);
-  const Text path = pathOf(url);
+  const FetchTarget target = fetchTargetOf(url);
+  const Text& host = target.host;
+  const Text& path = target.path;
 
   const Text proxyText = "http=" + proxy;
   const bool viaProxy = !isBlank(proxy);
@@ -98,13 +99,13 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
                          viaProxy ? proxyText.c_str() : nullptr, nullptr, 0);
   if (!internet) return;
 
-  const std::int32_t port = portOf(url);
+  const std::int32_t port = target.port;
   // A port outside 16 bits would be cut to some other port by the connect call; such an
   // address gets no connection at all.
   inet::Handle connection =
       port < 0 || port > 0xFFFF
           ? nullptr
-          : inet::internetConnect(internet, host.c_str(), static_cast<std::uint16_t>(port),
+          : inet::internetConnect(internet, nullWhenEmpty(host), static_cast<std::uint16_t>(port),
                                   nullWhenBlank(userName), nullWhenBlank(password),
                                   inet::kServiceHttp, 0, 0);
   if (!connection) {
@@ -112,8 +113,13 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
     return;
   }
 
+  // Never a dialog from a worker thread, and no stored or system credentials for a server
+  // that merely asks for them; TLS keeps WinINet's certificate checks on.
+  std::uint32_t flags = inet::kFlagReload | inet::kFlagNoUi;
+  if (isBlank(userName) && isBlank(password)) flags |= inet::kFlagNoAuth;
+  if (target.secure) flags |= inet::kFlagSecure;
   inet::Handle request = inet::httpOpenRequest(connection, nullWhenEmpty(verb), path.c_str(),
-                                               kHttpVersion, nullptr, nullptr, inet::kFlagReload, 0);
+                                               kHttpVersion, nullptr, nullptr, flags, 0);
   if (!request) {
     inet::internetCloseHandle(connection);
     inet::internetCloseHandle(internet);
@@ -158,10 +164,20 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
   inet::internetCloseHandle(connection);
   inet::internetCloseHandle(internet);
 
-  storeCookies(headerText, host);
+  storeCookies(headerText, host, target.secure);
 }
 
 }  // namespace
+
+std::uint32_t timeLeft(const FetchDeadline& deadline, std::uint32_t now) {
+  const std::uint32_t elapsed = now - deadline.began;
+  return elapsed >= deadline.budgetMs ? 0 : deadline.budgetMs - elapsed;
+}
+
+std::uint32_t waitAllowance(std::uint32_t quietTimeoutMs, const FetchDeadline* deadline,
+                            std::uint32_t now) {
+  return deadline ? std::min(quietTimeoutMs, timeLeft(*deadline, now)) : quietTimeoutMs;
+}
 
 void* handOverExchangeStream(const SharedExchangeStream& stream) {
   return new SharedExchangeStream(stream);
@@ -186,22 +202,35 @@ void fetchWorker(void* exchangeStream) {
 
 Bytes fetchPage(const Text& url, const Text& verb, const Text& proxy, const Text& userName,
                 const Text& password, const Text& headers, const Text& postData,
-                std::int32_t timeoutSeconds, Text* responseHeaders) {
+                std::int32_t timeoutSeconds, Text* responseHeaders,
+                const FetchDeadline* deadline) {
   auto stream = std::make_shared<ExchangeStream>();
   stream->writeText(kRequestTag);
   for (const Text* item : {&url, &verb, &proxy, &userName, &password, &headers, &postData})
     stream->writeText(*item);
 
   const std::uint32_t timeoutMs = timeoutMilliseconds(timeoutSeconds);
+  if (waitAllowance(timeoutMs, deadline, platform::tickCount()) == 0) {
+    if (responseHeaders) responseHeaders->clear();
+    return Bytes();
+  }
 
   void* handedOver = handOverExchangeStream(stream);
   platform::WorkerHandle worker = platform::startWorker(fetchWorker, handedOver);
   platform::WaitResult result = platform::WaitResult::Failed;
   if (worker) {
-    // Every pass waits the whole time-out afresh: only a worker that stays quiet for a full
-    // time-out with no message arriving is abandoned.
+    // Every pass waits the whole time-out afresh, so only a worker that stays quiet for a full
+    // time-out with no message arriving is abandoned; but never past the deadline, which no
+    // message moves.
     do {
-      result = platform::waitForWorkerOrMessage(worker, timeoutMs);
+      const std::uint32_t allowance = waitAllowance(timeoutMs, deadline, platform::tickCount());
+      if (allowance == 0) {
+        // A worker that ended just now still counts; one that did not is abandoned.
+        result = platform::waitForWorkerOrMessage(worker, 0);
+        if (result != platform::WaitResult::WorkerEnded) result = platform::WaitResult::Timeout;
+        break;
+      }
+      result = platform::waitForWorkerOrMessage(worker, allowance);
       platform::dispatchPendingMessages();
     } while (result == platform::WaitResult::Message);
     // A worker still running is abandoned with its own reference to the stream, never

@@ -8,6 +8,13 @@
 namespace {
 constexpr int kSchemeLength = 7;  // "http://"
 constexpr std::int32_t kDefaultPort = 80;
+constexpr std::int32_t kDefaultSecurePort = 443;
+const char kHttp[] = "http://";
+const char kHttps[] = "https://";
+
+bool beginsWithIgnoringCase(const Text& text, const Text& prefix) {
+  return lowerText(leftText(text, static_cast<int>(prefix.size()))) == prefix;
+}
 }  // namespace
 
 Text hostOf(const Text& url, bool keepPort) {
@@ -45,4 +52,23 @@ std::int32_t portOf(const Text& url) {
   if (number >= kMax) return std::numeric_limits<std::int32_t>::max();
   if (number <= kMin) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(number);  // truncates toward zero
+}
+
+FetchTarget fetchTargetOf(const Text& url) {
+  if (!beginsWithIgnoringCase(url, kHttps))
+    return FetchTarget{hostOf(url), pathOf(url), portOf(url), false};
+  const Text plain = kHttp + rightText(url, static_cast<int>(url.size()) - 8);
+  const bool namesPort = findText(hostOf(plain, true), ":") != -1;
+  return FetchTarget{hostOf(plain), pathOf(plain), namesPort ? portOf(plain) : kDefaultSecurePort,
+                     true};
+}
+
+bool isSafeWebAddress(const Text& address) {
+  if (!beginsWithIgnoringCase(address, kHttp) && !beginsWithIgnoringCase(address, kHttps))
+    return false;
+  for (const char c : address) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x21 || byte == '"' || byte == 0x7F) return false;
+  }
+  return true;
 }

@@ -172,8 +172,9 @@ using WorkerHandle = void*;
 // Starts fn(param) on a new thread; null when the thread cannot be created.
 WorkerHandle startWorker(void (*fn)(void*), void* param);
 enum class WaitResult { WorkerEnded, Timeout, Message, Failed };
-// Waits until the worker ends, a message arrives or timeoutMs pass (Win32:
-// MsgWaitForMultipleObjects with QS_ALLEVENTS). Dispatches nothing.
+// Waits until the worker ends, a message arrives (posted, input or sent by another thread or
+// program) or timeoutMs pass (Win32: MsgWaitForMultipleObjects with QS_ALLINPUT). Dispatches
+// nothing.
 WaitResult waitForWorkerOrMessage(WorkerHandle worker, std::uint32_t timeoutMs);
 // Closes the handle; a worker still running is abandoned, never terminated.
 void releaseWorker(WorkerHandle worker);
@@ -186,6 +187,9 @@ constexpr std::uint32_t kOpenTypeDirect = 1;
 constexpr std::uint32_t kOpenTypeProxy = 3;
 constexpr std::uint32_t kServiceHttp = 3;
 constexpr std::uint32_t kFlagReload = 0x80000000u;
+constexpr std::uint32_t kFlagSecure = 0x00800000u;  // INTERNET_FLAG_SECURE: TLS
+constexpr std::uint32_t kFlagNoAuth = 0x00040000u;  // INTERNET_FLAG_NO_AUTH
+constexpr std::uint32_t kFlagNoUi = 0x00000200u;    // INTERNET_FLAG_NO_UI
 constexpr std::uint32_t kQueryRawHeadersCrlf = 22;
 
 Handle internetOpen(const char* agent, std::uint32_t accessType, const char* proxy,

@@ -3,7 +3,10 @@
 // program ended before any other part of start-up has run.
 #include "update/update_check.h"
 
+#include <algorithm>
+
 #include "net/fetch.h"
+#include "net/url.h"
 #include "platform/platform.h"
 
 const char* const kUpdateUrl = VANTREL_UPDATE_URL;
@@ -19,7 +22,14 @@ const char kNewVersionText[] = "\xC8\xED\xBC\xFE\xB0\xE6\xB1\xBE\xD2\xD1\xB8\xFC
 // "信息：" in code page 936.
 const char kMessageCaption[] = "\xD0\xC5\xCF\xA2\xA3\xBA";
 
-Text fetchPageText(const Text& address) { return toAnsiText(textFromBytes(fetchPage(address))); }
+constexpr std::size_t kMaxVersionBytes = 15;
+
+Text fetchPageText(const Text& address, const FetchDeadline& deadline) {
+  return toAnsiText(textFromBytes(
+      fetchPage(address, Text(), Text(), Text(), Text(), Text(), Text(), 0, nullptr, &deadline)));
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The value after openMarker, or false when the marker is not on the page: a page that is not
 // ours (a captive portal's login page, say) must never pass for an update.
@@ -31,23 +41,29 @@ bool markedValue(const Text& page, const Text& openMarker, Text& value) {
 
 enum class Attempt { Failed, SameVersion };
 
-Attempt attemptCheck(const Text& currentVersion) {
-  const Text firstPage = fetchPageText(kUpdateUrl);
+Attempt attemptCheck(const Text& firstPageUrl, const Text& currentVersion,
+                     const FetchDeadline& deadline) {
+  const Text firstPage = fetchPageText(firstPageUrl, deadline);
   Text secondAddress;
   if (!markedValue(firstPage, kSecondPageMarker, secondAddress)) return Attempt::Failed;
+  // The first page may come from anyone on the network path: it must not send us to another
+  // scheme or smuggle line breaks into the request.
+  if (!isSafeWebAddress(secondAddress)) return Attempt::Failed;
 
-  const Text secondPage = fetchPageText(secondAddress);
-  Text version;
-  if (!markedValue(secondPage, kVersionMarker, version)) return Attempt::Failed;
+  const Text secondPage = fetchPageText(secondAddress, deadline);
+  Text published;
+  if (!markedValue(secondPage, kVersionMarker, published)) return Attempt::Failed;
   const Text downloadAddress = extractBetween(secondPage, kDownloadMarker, kCloseMarker);
+  const Text version = wellFormedVersion(published);
   if (version.empty()) return Attempt::Failed;
   if (version == currentVersion) return Attempt::SameVersion;
 
   platform::showMessageBox(kNewVersionText, kMessageCaption,
                            platform::kMbOk | platform::kMbTaskModal | platform::kMbSetForeground);
   // The address comes from an unauthenticated page and the shell's "open" also starts
-  // programs and opens file shares, so only web addresses go to it.
-  if (isWebAddress(downloadAddress)) platform::shellOpen(downloadAddress);
+  // programs, opens file shares and passes blanks and quotes on to the browser's command line,
+  // so only a plain web address goes to it.
+  if (isSafeWebAddress(downloadAddress)) platform::shellOpen(downloadAddress);
   platform::terminateSelf();
 }
 
@@ -64,22 +80,29 @@ void pauseDispatching(std::uint32_t ms) {
 
 }  // namespace
 
-bool isWebAddress(const Text& address) {
-  const Text lower = lowerText(leftText(address, 8));
-  return leftText(lower, 7) == "http://" || lower == "https://";
+void checkForUpdate(const Text& currentVersion) { checkForUpdate(kUpdateUrl, currentVersion); }
+
+void checkForUpdate(const Text& firstPageUrl, const Text& currentVersion) {
+  // Without a network, or behind a server that is not ours, start-up must still go on: a few
+  // attempts, none of whose waits goes past one deadline, then the check gives up.
+  const FetchDeadline deadline{platform::tickCount(), kUpdateCheckBudgetMs};
+  for (int attempt = 1;; ++attempt) {
+    if (attemptCheck(firstPageUrl, currentVersion, deadline) == Attempt::SameVersion) return;
+    if (attempt >= kMaxUpdateAttempts) return;
+    const std::uint32_t left = timeLeft(deadline, platform::tickCount());
+    if (left == 0) return;
+    pauseDispatching(std::min(kUpdateRetryPauseMs, left));
+    if (timeLeft(deadline, platform::tickCount()) == 0) return;
+  }
 }
 
-void checkForUpdate(const Text& currentVersion) {
-  // Without a network, or behind a server that is not ours, start-up must still go on: a few
-  // attempts within a bounded time, then the check gives up.
-  const std::uint32_t began = platform::tickCount();
-  for (int attempt = 1;; ++attempt) {
-    if (attemptCheck(currentVersion) == Attempt::SameVersion) return;
-    if (attempt >= kMaxUpdateAttempts) return;
-    if (platform::tickCount() - began >= kUpdateCheckBudgetMs) return;
-    pauseDispatching(kUpdateRetryPauseMs);
-    if (platform::tickCount() - began >= kUpdateCheckBudgetMs) return;
-  }
+Text wellFormedVersion(const Text& value) {
+  const Text version = trimText(value);
+  if (version.empty() || version.size() > kMaxVersionBytes) return Text();
+  if (!isDigit(version.front()) || !isDigit(version.back())) return Text();
+  for (const char c : version)
+    if (!isDigit(c) && c != '.') return Text();
+  return version;
 }
 
 Text extractBetween(const Text& text, const Text& openMarker, const Text& closeMarker) {

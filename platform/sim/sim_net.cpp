@@ -377,8 +377,9 @@ Handle httpOpenRequest(Handle connection, const char* verb, const char* path,
   Handle h = nullptr;
   const HandleInfo* conn = findHandle(s, connection, HandleKind::Connection);
   if (conn && !discarded()) {
-    Text address = "http://" + conn->host;
-    if (conn->port != 80) address += ":" + std::to_string(conn->port);
+    const bool secure = (flags & kFlagSecure) != 0;
+    Text address = (secure ? "https://" : "http://") + conn->host;
+    if (conn->port != (secure ? 443 : 80)) address += ":" + std::to_string(conn->port);
     address += path ? path : "";
     auto found = s.pages.find(address);
     HandleInfo info{HandleKind::Request, conn->host, conn->port,

@@ -46,7 +46,8 @@ struct Page {
 void reset();
 
 // Serves page for requests whose connection and path give this address: "http://" + host
-// (+ ":" + port unless 80) + path, for example "http://update.example.test/a?b".
+// (+ ":" + port unless 80) + path, for example "http://update.example.test/a?b"; a request
+// opened with the secure flag is "https://" + host (+ ":" + port unless 443) + path.
 void setPage(const Text& address, Page page);
 // Answers every other address (default: a name that does not resolve, i.e. failSend).
 void setDefaultPage(Page page);

@@ -13,7 +13,9 @@ namespace {
 
 constexpr UINT kUtf8CodePage = 65001;
 constexpr UINT kAnsiCodePage = 936;
-constexpr DWORD kAllEvents = 0x4BF;  // QS_ALLEVENTS: input, posted messages, timers, paint, hot keys
+// QS_ALLINPUT: input, posted messages, timers, paint, hot keys and sent messages, so a message
+// another thread or program sends to our windows is answered while a fetch waits.
+constexpr DWORD kAllInput = 0x4FF;
 const char kInetLibrary[] = "WinINet.dll";
 
 using WideCharToMultiByteFn = int(WINAPI*)(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL);
@@ -80,7 +82,7 @@ WorkerHandle startWorker(void (*fn)(void*), void* param) {
 
 WaitResult waitForWorkerOrMessage(WorkerHandle worker, std::uint32_t timeoutMs) {
   HANDLE thread = static_cast<HANDLE>(worker);
-  switch (MsgWaitForMultipleObjects(1, &thread, FALSE, timeoutMs, kAllEvents)) {
+  switch (MsgWaitForMultipleObjects(1, &thread, FALSE, timeoutMs, kAllInput)) {
     case WAIT_OBJECT_0: return WaitResult::WorkerEnded;
     case WAIT_TIMEOUT: return WaitResult::Timeout;
     case WAIT_OBJECT_0 + 1: return WaitResult::Message;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/url.h"
 #include "update/update_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -9,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* marker : {"vtrq1.0[", "vantrelver[", "vantreldl["}) {
     Text value = extractBetween(page, marker, "]");
     if (value.size() > page.size()) __builtin_trap();
-    (void)isWebAddress(value);
+    (void)isSafeWebAddress(value);
+    if (wellFormedVersion(value).size() > 15) __builtin_trap();
   }
   return 0;
 }

@@ -60,8 +60,9 @@ TEST_F(FetchPage, GetWithOnlyTheAddressMakesTheCallsInOrderWithTheirValues) {
   const std::vector<std::string> expected = {
       "InternetOpenA(" + kAgent + ", 1, null, null, 0) -> internet",
       "InternetConnectA(internet, \"example.com\", 80, null, null, 3, 0, 0) -> connection",
+      // INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI
       "HttpOpenRequestA(connection, null, \"/dir/page?q=1\", \"HTTP/1.1\", null, null, "
-      "2147483648, 0) -> request",
+      "2147746304, 0) -> request",
       "HttpSendRequestA(request, \"" + headers + "\", " + std::to_string(headers.size()) +
           ", null, 0) -> true",
       "InternetReadFile(request, 512) -> true 5",
@@ -249,6 +250,58 @@ TEST_F(FetchPage, ProxyAndCredentialsArePassedOnlyWhenNotBlank) {
   }
 }
 
+struct TargetCase {
+  const char* name;
+  Text url, user;
+  std::string host;   // as InternetConnectA got it
+  std::string port;
+  std::uint32_t flags;  // of HttpOpenRequestA
+  std::string path;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
+class FetchTargets : public FetchPage, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(FetchTargets, ConnectAndRequestValues) {
+  const TargetCase& c = GetParam();
+  fetchPage(c.url, "", "", c.user);
+  const auto calls = sim::net::calls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[1].args[1], c.host);
+  EXPECT_EQ(calls[1].args[2], c.port);
+  EXPECT_EQ(calls[2].args[2], "\"" + c.path + "\"");
+  EXPECT_EQ(calls[2].args[6], std::to_string(c.flags));
+}
+
+constexpr std::uint32_t kReload = 0x80000000u, kNoAuth = 0x40000u, kNoUi = 0x200u,
+                        kSecure = 0x800000u;
+
+INSTANTIATE_TEST_SUITE_P(
+    Fetch, FetchTargets,
+    ::testing::Values(
+        TargetCase{"Plain", "http://site.test/x", "", "\"site.test\"", "80",
+                   kReload | kNoAuth | kNoUi, "/x"},
+        // Credentials the caller gives may be used: no NO_AUTH then.
+        TargetCase{"WithCredentials", "http://site.test/x", "me", "\"site.test\"", "80",
+                   kReload | kNoUi, "/x"},
+        TargetCase{"Https", "https://Site.test/x?y", "", "\"site.test\"", "443",
+                   kReload | kNoAuth | kNoUi | kSecure, "/x?y"},
+        TargetCase{"HttpsAnyCaseWithPort", "HTTPS://site.test:8443", "", "\"site.test\"", "8443",
+                   kReload | kNoAuth | kNoUi | kSecure, "/"},
+        // An empty host goes to WinINet as a null pointer, not as an empty text.
+        TargetCase{"EmptyHost", "http:///x", "", "null", "80", kReload | kNoAuth | kNoUi,
+                   "///x"},
+        TargetCase{"HttpsEmptyHost", "https:///x", "", "null", "443",
+                   kReload | kNoAuth | kNoUi | kSecure, "///x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FetchPage, HttpsPagesAreServedOnlyOverTheSecureRequest) {
+  serve("https://site.test/x", "secret");
+  serve("http://site.test:443/x", "plain");
+  EXPECT_EQ(fetchPage("https://site.test/x"), bytesOf("secret"));
+}
+
 TEST_F(FetchPage, PortsOutside16BitsGetNoConnection) {
   fetchPage("http://site.test:70000/x");
   EXPECT_EQ(sim::net::callNames(),
@@ -367,6 +420,55 @@ TEST_F(FetchPage, EveryMessageStartsTheFullTimeoutAgain) {
   for (std::uint32_t t : {30000u, 100000u, 150000u}) sim::after(t, [] {});
   EXPECT_TRUE(fetchPage("http://site.test/x").empty());
   EXPECT_EQ(sim::elapsed(), 150000u + 90000u);
+}
+
+struct AllowanceCase {
+  std::uint32_t quiet;
+  bool withDeadline;
+  std::uint32_t began, budget, now;
+  std::uint32_t allowance;
+};
+
+TEST(FetchDeadline, EachWaitIsCutToTheTimeLeft) {
+  const AllowanceCase cases[] = {
+      {90000, false, 0, 0, 123456, 90000},
+      {90000, true, 1000, 60000, 1000, 60000},
+      {90000, true, 1000, 60000, 31000, 30000},
+      {5000, true, 1000, 60000, 31000, 5000},
+      {90000, true, 1000, 60000, 61000, 0},
+      {90000, true, 1000, 60000, 900000, 0},
+      // Across the tick count's wrap.
+      {90000, true, 0xFFFFF000u, 60000, 0x00001000u, 60000 - 0x2000},
+      {90000, true, 0xFFFFF000u, 60000, 0xFFFFF000u + 60000u, 0},
+      // A clock that reads before the start counts as far past it, never as time in hand.
+      {90000, true, 5000, 60000, 4999, 0},
+  };
+  for (const AllowanceCase& c : cases) {
+    const FetchDeadline deadline{c.began, c.budget};
+    EXPECT_EQ(waitAllowance(c.quiet, c.withDeadline ? &deadline : nullptr, c.now), c.allowance)
+        << c.began << " " << c.now;
+  }
+}
+
+TEST_F(FetchPage, NoWaitGoesPastTheDeadlineWhateverMessagesArrive) {
+  sim::net::setPage("http://site.test/x", stalledPage(sim::net::Step::Read, sim::net::kForever));
+  for (std::uint32_t t = 5000; t <= 300000; t += 5000) sim::after(t, [] {});
+  const FetchDeadline deadline{sim::now(), 60000};
+  Text responseHeaders = "old";
+  EXPECT_TRUE(fetchPage("http://site.test/x", "", "", "", "", "", "", 0, &responseHeaders,
+                        &deadline)
+                  .empty());
+  EXPECT_EQ(sim::elapsed(), 60000u);
+  EXPECT_EQ(responseHeaders, "");
+  EXPECT_EQ(sim::net::workersAbandoned(), 1);
+}
+
+TEST_F(FetchPage, NoFetchStartsOnceTheDeadlineHasPassed) {
+  serve("http://site.test/x", "late");
+  const FetchDeadline deadline{sim::now(), 0};
+  EXPECT_TRUE(fetchPage("http://site.test/x", "", "", "", "", "", "", 0, nullptr, &deadline).empty());
+  EXPECT_EQ(sim::net::workersStarted(), 0);
+  EXPECT_TRUE(sim::net::calls().empty());
 }
 
 TEST_F(FetchPage, NothingAnAbandonedWorkerDoesReachesTheCaller) {

@@ -22,6 +22,8 @@ Text served(const Text& url) {
   return "http://" + hostOf(url) + (port == 80 ? "" : ":" + std::to_string(port)) + pathOf(url);
 }
 
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
 void servePage(const Text& url, const std::string& body) {
   sim::net::Page page;
   page.body.assign(body.begin(), body.end());
@@ -110,9 +112,9 @@ const Text kDl = "http://dl.example.test/v.exe";
 INSTANTIATE_TEST_SUITE_P(
     Update, UpdatePages,
     ::testing::Values(
-        // The blank is part of the value.
-        PageCase{"BlankBeforeVersion", kFirst, "vantrelver[ 1.0]vantreldl[" + kDl + "]", true,
-                 {kDl}, 2},
+        // Blanks around the version are not part of it.
+        PageCase{"BlankBeforeVersion", kFirst, "vantrelver[ 1.0]vantreldl[" + kDl + "]", false,
+                 {}, 2},
         PageCase{"ReverseOrder", kFirst, "vantreldl[" + kDl + "] vantrelver[0.9]", true, {kDl}, 2},
         // Without the download marker the address is cut from the page's 9th byte.
         PageCase{"NoDownloadMarker", kFirst, "12345678" + kDl + "]vantrelver[0.9]", true, {kDl},
@@ -150,29 +152,97 @@ TEST_F(UpdateCheck, MarkerTwiceOnTheFirstPageFetchesTheFirstAddress) {
                                              "\"pages.example.test\""}));
 }
 
-class DownloadAddresses : public UpdateCheck,
-                          public ::testing::WithParamInterface<std::pair<Text, bool>> {};
+// What the check makes of the text between "vantrelver[" and "]".
+struct VersionCase {
+  std::string value;
+  bool terminated;
+  int requests;  // over all attempts: 2 when the first attempt settles it
+};
 
-TEST_P(DownloadAddresses, OnlyWebAddressesGoToTheShell) {
-  const auto& [address, opened] = GetParam();
-  servePages(kFirst, "vantrelver[0.9]vantreldl[" + address + "]");
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << '"' << c.value << '"'; }
+
+class PublishedVersions : public UpdateCheck, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(PublishedVersions, OnlyAWellFormedVersionCounts) {
+  const VersionCase& c = GetParam();
+  servePages(kFirst, "vantrelver[" + c.value + "]vantreldl[" + kDl + "]");
   const Outcome o = run();
-  EXPECT_TRUE(o.terminated);
-  EXPECT_EQ(o.boxes, 1);
-  EXPECT_EQ(o.opened, opened ? std::vector<Text>{address} : std::vector<Text>{});
+  EXPECT_EQ(o.terminated, c.terminated);
+  EXPECT_EQ(o.boxes, c.terminated ? 1 : 0);
+  EXPECT_EQ(o.opened, c.terminated ? std::vector<Text>{kDl} : std::vector<Text>{});
+  EXPECT_EQ(o.requests, c.requests);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Update, DownloadAddresses,
-    ::testing::Values(std::pair<Text, bool>{"http://dl.example.test/v.exe", true},
-                      std::pair<Text, bool>{"HTTPS://dl.example.test/v.exe", true},
-                      std::pair<Text, bool>{"hTtP://x", true},
-                      std::pair<Text, bool>{"file:///C:/Windows/System32/calc.exe", false},
-                      std::pair<Text, bool>{"\\\\server\\share\\setup.exe", false},
-                      std::pair<Text, bool>{"C:\\Windows\\notepad.exe", false},
-                      std::pair<Text, bool>{" http://dl.example.test/", false},
-                      std::pair<Text, bool>{"http:/x", false},
-                      std::pair<Text, bool>{"", false}));
+    Update, PublishedVersions,
+    ::testing::Values(
+        VersionCase{"1.0", false, 2}, VersionCase{"1.0 ", false, 2},
+        VersionCase{"\xE3\x80\x80" "1.0  ", false, 2},  // full-width blank, UTF-8
+        VersionCase{"0.9", true, 2}, VersionCase{"2", true, 2}, VersionCase{"1..0", true, 2},
+        VersionCase{"123456789012345", true, 2}, VersionCase{" 10.0.19045.3803 ", true, 2},
+        // Anything else is no version: every attempt fails and start-up goes on.
+        VersionCase{"1.0\r\n", false, 6}, VersionCase{"\r\n1.0", false, 6},
+        VersionCase{"1.0\t", false, 6}, VersionCase{"1234567890123456", false, 6},
+        VersionCase{"v2", false, 6}, VersionCase{"2.", false, 6}, VersionCase{".2", false, 6},
+        VersionCase{"1,0", false, 6}, VersionCase{"   ", false, 6}, VersionCase{"", false, 6},
+        VersionCase{"<html>garbage", false, 6}, VersionCase{"\xA3\xB1.0", false, 6},
+        VersionCase{"1.0\"", false, 6}));
+
+// What the check does with the second page's address and with the download address.
+struct AddressCase {
+  const char* name;
+  Text address;
+  bool fetched;  // as the second page
+  bool opened;   // as the download address (the notice and the ending stay)
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+
+class PageAddresses : public UpdateCheck, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(PageAddresses, OnlyPlainWebAddressesLeaveTheProgram) {
+  const AddressCase& c = GetParam();
+  // As the second page: the page there would announce a version.
+  sim::net::setDefaultPage([] {
+    sim::net::Page page;
+    page.body = bytesOf("vantrelver[0.9]vantreldl[" + kDl + "]");
+    return page;
+  }());
+  servePage(kUpdateUrl, "vtrq1.0[" + c.address + "]");
+  Outcome o = run();
+  EXPECT_EQ(o.terminated, c.fetched);
+  EXPECT_EQ(o.requests, c.fetched ? 2 : 3);
+  EXPECT_EQ(sim::net::workersStarted(), c.fetched ? 2 : 3);
+
+  // As the download address.
+  sim::reset();
+  sim::net::reset();
+  servePages(kFirst, "vantrelver[0.9]vantreldl[" + c.address + "]");
+  o = run();
+  EXPECT_TRUE(o.terminated);
+  EXPECT_EQ(o.boxes, 1);
+  EXPECT_EQ(o.opened, c.opened ? std::vector<Text>{c.address} : std::vector<Text>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Update, PageAddresses,
+    ::testing::Values(
+        AddressCase{"Http", "http://pages.example.test/v.html", true, true},
+        AddressCase{"HttpsAnyCase", "HTTPS://pages.example.test/v.html", true, true},
+        AddressCase{"HttpUpperCase", "HTTP://pages.example.test/", true, true},
+        AddressCase{"Space", "http://pages.example.test/a b", false, false},
+        AddressCase{"Quote", "http://pages.example.test/\" --flag", false, false},
+        AddressCase{"CrLf", "http://pages.example.test/x\r\nX-Injected: 1", false, false},
+        AddressCase{"Tab", "http://pages.example.test/\tx", false, false},
+        AddressCase{"Delete", "http://pages.example.test/\x7F", false, false},
+        AddressCase{"LeadingBlank", " http://pages.example.test/", false, false},
+        AddressCase{"File", "file:///C:/Windows/System32/calc.exe", false, false},
+        AddressCase{"Share", "\\\\host\\share\\setup.exe", false, false},
+        AddressCase{"Path", "C:\\Windows\\notepad.exe", false, false},
+        AddressCase{"BareHost", "pages.example.test", false, false},
+        AddressCase{"OneSlash", "http:/x", false, false},
+        AddressCase{"Empty", "", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateCheck, WithoutANetworkThreeAttemptsOneSecondApartThenStartUpGoesOn) {
   std::vector<std::uint64_t> dispatched;
@@ -199,8 +269,28 @@ TEST_F(UpdateCheck, NoNewAttemptOnceSixtySecondsHavePassedEvenAcrossTheTickWrap)
     const Outcome o = run();
     EXPECT_FALSE(o.terminated);
     EXPECT_EQ(o.requests, 2) << start;
-    EXPECT_EQ(sim::elapsed(), 40000u + 1000u + 40000u) << start;
+    // The second attempt's fetch is abandoned when the sixty seconds are up.
+    EXPECT_EQ(sim::elapsed(), 60000u) << start;
   }
+}
+
+TEST_F(UpdateCheck, SlowPagesAndSteadyMessagesStillEndTheCheckAtSixtySeconds) {
+  // The first page takes 30 s, the second never comes; a message arrives every 5 s.
+  sim::net::Page slow;
+  slow.body = bytesOf(kFirst);
+  slow.stallAt = sim::net::Step::Read;
+  slow.stallMs = 30000;
+  sim::net::setPage(served(kUpdateUrl), slow);
+  sim::net::Page never;
+  never.stallAt = sim::net::Step::Send;
+  sim::net::setPage(served(kSecondUrl), never);
+  int messages = 0;
+  for (std::uint32_t t = 5000; t <= 400000; t += 5000) sim::after(t, [&] { ++messages; });
+  const Outcome o = run();
+  EXPECT_FALSE(o.terminated);
+  EXPECT_EQ(sim::elapsed(), 60000u);
+  EXPECT_EQ(messages, 12);
+  EXPECT_EQ(sim::net::workersStarted(), 2);
 }
 
 TEST_F(UpdateCheck, UpdateFoundOnALaterAttemptStillEndsTheProgram) {

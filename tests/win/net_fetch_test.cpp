@@ -1,8 +1,5 @@
 // The page fetch worker over the real WinINet, against a loopback HTTP server running on a
 // thread of this test program that records every request it receives.
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,132 +12,14 @@
 
 #include "net/fetch.h"
 #include "platform/platform.h"
+#include "tests/win/loopback_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Request {
-  std::string requestLine;
-  std::vector<std::string> headerLines;
-  std::string body;
-
-  std::string header(const std::string& name) const {
-    for (const auto& line : headerLines)
-      if (_strnicmp(line.c_str(), (name + ": ").c_str(), name.size() + 2) == 0)
-        return line.substr(name.size() + 2);
-    return std::string();
-  }
-};
-
-// One loopback HTTP/1.1 server: each connection carries one request and gets the next scripted
-// response (or none at all, when the response is empty: the server then holds the connection
-// until it stops).
-class LoopbackServer {
- public:
-  explicit LoopbackServer(std::vector<std::string> responses) : responses_(std::move(responses)) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 8);
-    thread_ = std::thread([this] { serve(); });
-  }
-
-  ~LoopbackServer() {
-    stopping_ = true;
-    closesocket(listener_);
-    thread_.join();
-    for (SOCKET held : held_) closesocket(held);
-    WSACleanup();
-  }
-
-  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-  std::string url(const std::string& path) const { return "http://" + host() + path; }
-  std::vector<Request> requests() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return requests_;
-  }
-
- private:
-  void serve() {
-    for (std::size_t next = 0; !stopping_; ++next) {
-      SOCKET client = accept(listener_, nullptr, nullptr);
-      if (client == INVALID_SOCKET) return;
-      Request request;
-      if (!readRequest(client, request)) {
-        closesocket(client);
-        continue;
-      }
-      {
-        std::lock_guard<std::mutex> guard(mutex_);
-        requests_.push_back(request);
-      }
-      const std::string response = next < responses_.size() ? responses_[next] : std::string();
-      if (response.empty()) {
-        held_.push_back(client);
-        continue;
-      }
-      send(client, response.data(), static_cast<int>(response.size()), 0);
-      shutdown(client, SD_SEND);
-      closesocket(client);
-    }
-  }
-
-  static bool readRequest(SOCKET client, Request& request) {
-    std::string data;
-    char buffer[4096];
-    std::size_t headerEnd;
-    while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
-      const int got = recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) return false;
-      data.append(buffer, static_cast<std::size_t>(got));
-    }
-    std::size_t lineStart = 0;
-    for (;;) {
-      const std::size_t lineEnd = data.find("\r\n", lineStart);
-      if (lineEnd == std::string::npos || lineEnd >= headerEnd + 2) break;
-      const std::string line = data.substr(lineStart, lineEnd - lineStart);
-      if (line.empty()) break;
-      if (request.requestLine.empty())
-        request.requestLine = line;
-      else
-        request.headerLines.push_back(line);
-      lineStart = lineEnd + 2;
-    }
-    const std::size_t contentLength =
-        static_cast<std::size_t>(std::atoi(request.header("Content-Length").c_str()));
-    request.body = data.substr(headerEnd + 4);
-    while (request.body.size() < contentLength) {
-      const int got = recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      request.body.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
-  }
-
-  std::vector<std::string> responses_;
-  SOCKET listener_ = INVALID_SOCKET;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stopping_{false};
-  std::mutex mutex_;
-  std::vector<Request> requests_;
-  std::vector<SOCKET> held_;
-};
-
-std::string response(const std::string& status, const std::string& body,
-                     const std::string& extraHeaders = "") {
-  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
-}
+using loopback::LoopbackServer;
+using loopback::Request;
+using loopback::response;
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 

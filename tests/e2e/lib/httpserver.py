@@ -9,9 +9,11 @@
       (the header lines exactly as received, in order, without their CR LF).
   httpserver.py route FILE PATH [--status N] [--body TEXT | --body-file F | --body-hex HEX]
                       [--header 'Name: value']... [--never-answer] [--raw-file F] [--delay S]
+                      [--trickle S]
       Adds or replaces the page for PATH in the routes file. --never-answer holds the connection
       open without answering; --raw-file sends that file's bytes as the whole response and
-      closes. A path without a route gets 404 with an empty body.
+      closes; --trickle sends the whole response (status line and headers too) one byte every S
+      seconds. A path without a route gets 404 with an empty body.
   httpserver.py requests LOG [--field request_line|headers|body] [--index I]
       Prints the recorded requests (all, or the I-th from 0; negative counts from the end).
 """
@@ -105,6 +107,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         data = base64.b64decode(route.get("body_b64", ""))
+        if route.get("trickle"):
+            self._trickle(b"HTTP/1.1 %d OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n"
+                          % (int(route.get("status", 200)), len(data)) + data, float(route["trickle"]))
+            return
         self.send_response(int(route.get("status", 200)))
         names = set()
         for h in route.get("headers", []):
@@ -118,6 +124,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(data)
+
+    def _trickle(self, raw, interval):
+        for i in range(len(raw)):
+            if i and self.server.stopping.wait(interval):
+                break
+            try:
+                self.wfile.write(raw[i:i + 1])
+                self.wfile.flush()
+            except OSError:
+                break
+        self.close_connection = True
 
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = do_OPTIONS = _handle
 
@@ -166,6 +183,8 @@ def route(args):
         r["never_answer"] = True
     if args.delay:
         r["delay"] = args.delay
+    if args.trickle:
+        r["trickle"] = args.trickle
     if args.raw_file:
         with open(args.raw_file, "rb") as f:
             r["raw_b64"] = base64.b64encode(f.read()).decode()
@@ -218,6 +237,7 @@ def main():
     r.add_argument("--never-answer", action="store_true")
     r.add_argument("--raw-file")
     r.add_argument("--delay", type=float)
+    r.add_argument("--trickle", type=float)
     q = sub.add_parser("requests")
     q.add_argument("log")
     q.add_argument("--field", choices=["request_line", "headers", "body"])

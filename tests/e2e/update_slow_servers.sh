@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Update servers that hold start-up: a first page that comes after 20 s and names a second page
+# that never comes, and a first page sent one byte a second. The check ends 60 s after it began
+# whatever the servers do, and the program goes on to monitor its saved device (127.0.0.1). It
+# arms the monitor timer before the main window's first show, so that show marks the start of
+# monitoring; the window is then hidden (Wine unmaps it up to 2 s late without a window
+# manager). From the check's first request to monitoring takes at most 62 s each time. The
+# figures, also from the process start, are logged.
+# e2e-timeout: 300
+. "$(dirname "$0")/lib/lib.sh"
+e2e_begin
+. "$(dirname "$0")/update/common.sh"
+. "$(dirname "$0")/spine/common.sh"
+
+tray_visible() { e2e_title_visible "Wine System Tray"; }
+now_ms() { date +%s%3N; }
+
+requests_so_far() { e2e_http_requests --field request_line | wc -l; }
+
+# Starts the program watching 127.0.0.1 and prints the milliseconds from the check's first
+# request (seen within 0.1 s) to monitoring (seen within 0.2 s); logs the times from the process
+# start too.
+time_to_monitoring() {
+  local saved=$E2E_TMP/saved t0 asked tray shown hidden before
+  mkdir -p "$saved"
+  printf '127.0.0.1' >"$saved/ip.ini"
+  printf '2' >"$saved/zq.ini"
+  printf '4' >"$saved/cs.ini"
+  e2e_program_dir "$saved/ip.ini" "$saved/zq.ini" "$saved/cs.ini"
+  before=$(requests_so_far)
+  t0=$(now_ms)
+  e2e_start_program
+  while [ "$(requests_so_far)" -le "$before" ]; do
+    [ $(($(now_ms) - t0)) -lt 30000 ] || e2e_fail "$1: no request to the update server"
+    sleep 0.1
+  done
+  asked=$(now_ms)
+  e2e_wait_for 90 tray_visible || e2e_fail "$1: no tray icon after 90 s"
+  tray=$(now_ms)
+  e2e_wait_for 20 spine_main_visible || e2e_fail "$1: the main window never showed"
+  shown=$(now_ms)
+  e2e_wait_for 20 spine_main_hidden || e2e_fail "$1: the main window was not hidden"
+  hidden=$(now_ms)
+  e2e_log "$1: from the process start: first request $((asked - t0)) ms, tray icon $((tray - t0)) ms, monitoring (main window shown) $((shown - t0)) ms, main window hidden $((hidden - t0)) ms"
+  e2e_log "$1: from the first request to monitoring: $((shown - asked)) ms"
+  spine_no_message_box || e2e_fail "$1: a message box appeared"
+  e2e_program_running || e2e_fail "$1: the program ended"
+  echo $((shown - asked))
+}
+
+update_record_browser
+e2e_http_start update
+e2e_http_route /vtrq.txt --delay 20 \
+  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]"
+e2e_http_route "$UPDATE_SECOND_PATH" --never-answer
+slow=$(time_to_monitoring "slow first page, silent second page")
+e2e_stop_program
+[ "$(update_second_page_requests)" = 1 ] || e2e_fail "requests: $(update_request_lines)"
+
+e2e_http_route /vtrq.txt --trickle 1 \
+  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%080d' 0)"
+trickle=$(time_to_monitoring "first page a byte a second")
+e2e_stop_program
+
+update_browser_opened && e2e_fail "the browser was asked to open $(cat "$UPDATE_BROWSER_LOG")"
+e2e_log "first request to monitoring: slow ${slow} ms, trickle ${trickle} ms"
+[ "$slow" -le 62000 ] || e2e_fail "slow servers held start-up for $slow ms"
+[ "$trickle" -le 62000 ] || e2e_fail "a trickling server held start-up for $trickle ms"
