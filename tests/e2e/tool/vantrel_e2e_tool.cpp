@@ -1,0 +1,122 @@
+// Looks at windows and files from inside the Wine session, where the end-to-end scenarios
+// cannot see from outside. Prints its findings as UTF-8 on standard output.
+//
+//   vantrel_e2e_tool text TITLE         the text of the message box titled TITLE
+//   vantrel_e2e_tool state TITLE        "visible iconic foreground" of the top-level window
+//                                       titled TITLE, each 0 or 1
+//   vantrel_e2e_tool minimize TITLE     minimises that window as its minimise button would
+//   vantrel_e2e_tool hold PATH SECONDS  keeps PATH open with a sharing mode that refuses others
+//                                       reading it; prints "held" once it is
+//
+// TITLE and PATH are UTF-8. Exit code 0 on success, 1 when the window or file is not found.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::wstring wide(const char* utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
+  return out;
+}
+
+void printUtf8(const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
+                              0, nullptr, nullptr);
+  std::string out(n, '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n,
+                        nullptr, nullptr);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+// A visible top-level window titled exactly TITLE (of any process), else any such window.
+struct Search {
+  std::wstring title;
+  const wchar_t* className;
+  HWND visible = nullptr;
+  HWND any = nullptr;
+};
+
+BOOL CALLBACK visit(HWND window, LPARAM data) {
+  Search& search = *reinterpret_cast<Search*>(data);
+  wchar_t text[512];
+  if (GetWindowTextW(window, text, 512) < 0 || search.title != text) return TRUE;
+  if (search.className) {
+    wchar_t name[64];
+    GetClassNameW(window, name, 64);
+    if (lstrcmpW(name, search.className) != 0) return TRUE;
+  }
+  if (!search.any) search.any = window;
+  if (IsWindowVisible(window)) {
+    search.visible = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND findWindow(const char* title, const wchar_t* className = nullptr) {
+  Search search;
+  search.title = wide(title);
+  search.className = className;
+  EnumWindows(visit, reinterpret_cast<LPARAM>(&search));
+  return search.visible ? search.visible : search.any;
+}
+
+int usage() {
+  std::fputs("usage: vantrel_e2e_tool text|state|minimize TITLE, or hold PATH SECONDS\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  const std::string command = argv[1];
+  if (command == "hold") {
+    if (argc != 4) return usage();
+    HANDLE file = CreateFileW(wide(argv[2]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      std::fprintf(stderr, "cannot open %s: error %lu\n", argv[2], GetLastError());
+      return 1;
+    }
+    std::puts("held");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(std::atoi(argv[3])) * 1000);
+    CloseHandle(file);
+    return 0;
+  }
+  if (argc != 3) return usage();
+  if (command == "text") {
+    // A message box is a dialog (class #32770) whose text is the static control 0xFFFF.
+    HWND box = findWindow(argv[2], L"#32770");
+    if (!box) return 1;
+    HWND label = GetDlgItem(box, 0xFFFF);
+    if (!label) return 1;
+    wchar_t text[4096];
+    int n = GetWindowTextW(label, text, 4096);
+    printUtf8(std::wstring(text, n > 0 ? n : 0));
+    return 0;
+  }
+  HWND window = findWindow(argv[2]);
+  if (!window) return 1;
+  if (command == "state") {
+    std::printf("%d %d %d\n", IsWindowVisible(window) ? 1 : 0, IsIconic(window) ? 1 : 0,
+                GetForegroundWindow() == window ? 1 : 0);
+    return 0;
+  }
+  if (command == "minimize") {
+    // What the minimise button sends; processed by the window's own thread.
+    return SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_ABORTIFHUNG, 5000,
+                               nullptr)
+               ? 0
+               : 1;
+  }
+  return usage();
+}
