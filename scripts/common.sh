@@ -3,11 +3,6 @@
 
 vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# The win64 build (tests and the run command) fetches its first update page from a loopback
-# server the e2e fixtures start on this fixed port; nothing listens there otherwise, so the
-# update check fails fast and start-up goes on.
-VANTREL_TEST_UPDATE_PORT=38917
-VANTREL_TEST_UPDATE_URL="http://127.0.0.1:${VANTREL_TEST_UPDATE_PORT}/vtrq.txt"
 
 # Build directory of a preset. VANTREL_BUILD_PREFIX="build/me-" gives build/me-<preset>
 # (parallel work in one tree); the default is the preset's own build/<preset>.
@@ -19,6 +14,20 @@ vantrel_build_dir() {
   fi
 }
 
+# The win64 build (tests and the run command) fetches its first update page from a loopback
+# server the e2e fixtures start on a port fixed when the build is configured; nothing listens
+# there otherwise, so the update check fails fast and start-up goes on. The port follows from
+# the build directory, so builds of other checkouts on this machine use other ports
+# (38000-39999; the fixtures still take turns through a lock should two ever meet).
+vantrel_update_port() {
+  local sum
+  sum=$(printf '%s' "$1" | cksum | cut -d' ' -f1)
+  echo $((38000 + sum % 2000))
+}
+vantrel_update_url() { echo "http://127.0.0.1:$(vantrel_update_port "$1")/vtrq.txt"; }
+VANTREL_TEST_UPDATE_PORT=$(vantrel_update_port "$(vantrel_build_dir win64)")
+VANTREL_TEST_UPDATE_URL=$(vantrel_update_url "$(vantrel_build_dir win64)")
+
 # Installs missing Debian packages and the MinGW libjpeg (both idempotent and quick when done).
 vantrel_ensure_deps() {
   "$vantrel_root/scripts/install-deps" && "$vantrel_root/scripts/build-deps"
@@ -29,7 +38,8 @@ vantrel_configure() {
   local preset=$1
   shift
   local extra=()
-  [ "$preset" = win64 ] && extra+=("-DVANTREL_UPDATE_URL=$VANTREL_TEST_UPDATE_URL")
+  [ "$preset" = win64 ] &&
+    extra+=("-DVANTREL_UPDATE_URL=$(vantrel_update_url "$(vantrel_build_dir "$preset")")")
   cmake --preset "$preset" -B "$(vantrel_build_dir "$preset")" "${extra[@]}" "$@"
 }
 

@@ -13,7 +13,7 @@ picture=$VANTREL_SOURCE_DIR/resources/SG.jpg
 head -c $(($(stat -c %s "$picture") / 2)) "$picture" >"$E2E_PROGRAM_DIR/SG.jpg"
 spine_serve_current_version
 e2e_start_program
-lock_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
+e2e_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
 sleep 1.5
 
 for round in truncated missing; do

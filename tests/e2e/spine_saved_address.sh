@@ -53,7 +53,7 @@ start=$(date +%s%3N)
 e2e_wait_for 60 tray_visible || e2e_fail "no tray icon"
 tray_up=$(date +%s%3N)
 cpu_before=$(program_cpu_ms)
-prompt=$(e2e_wait_window 60 "信息：") || e2e_fail "no prompt after the failed attempts"
+prompt=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no prompt after the failed attempts"
 took=$(($(date +%s%3N) - tray_up))
 cpu=$(($(program_cpu_ms) - cpu_before))
 e2e_log "prompt ${took} ms after the tray icon (five 1 s waits and 1 s echo time-outs)"

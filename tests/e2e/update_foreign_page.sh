@@ -16,7 +16,7 @@ run_once() {
   e2e_start_program
   e2e_wait_for 60 update_startup_went_on || e2e_fail "$1: start-up did not go on"
   local box
-  box=$(e2e_wait_window 30 "$UPDATE_MESSAGE_TITLE") || e2e_fail "$1: no setup prompt"
+  box=$(e2e_wait_window 30 "$E2E_MESSAGE_TITLE") || e2e_fail "$1: no setup prompt"
   e2e_program_running || e2e_fail "$1: the program ended"
   update_browser_opened && e2e_fail "$1: the browser was asked to open something"
   e2e_stop_program

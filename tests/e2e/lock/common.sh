@@ -6,12 +6,11 @@
 LOCK_SCREEN_SIZE=${E2E_SCREEN%x*}  # 1280x1024x24 -> 1280x1024
 
 # A program directory (with the files given) whose settings watch a fresh test host every
-# PERIOD seconds with THRESHOLD: lock_program_dir PREFIX PERIOD THRESHOLD [file...]. The host's
-# name (in LOCK_HOST) is PREFIX (at most 4 characters) and a number unique to this run, since
-# test hosts are machine-wide and other builds may run the same scenario at the same time.
+# PERIOD seconds with THRESHOLD: lock_program_dir TAG PERIOD THRESHOLD [file...]. The host is
+# the test host TAG (in LOCK_HOST) of this run.
 lock_program_dir() {
   local period=$2 threshold=$3
-  LOCK_HOST=$1$(($$ % 10000))
+  LOCK_HOST=$1
   shift 3
   e2e_nshost_create "$LOCK_HOST"
   LOCK_DEVICE=$E2E_NSHOST_ADDR
@@ -74,13 +73,4 @@ lock_answer_until_gone() {
   t0=$(now_ms)
   e2e_wait_for "$limit" lock_cover_down || return 1
   echo $(($(now_ms) - t0))
-}
-
-# Waits until start-up has found the device and hidden the main window, so monitoring runs.
-# The window exists (unmapped) before start-up probes, and may show for a moment before the
-# hide: give start-up 3 s, then expect it hidden.
-lock_wait_monitoring() {
-  e2e_wait_window "$1" "$SPINE_MAIN_TITLE" >/dev/null || return 1
-  sleep 3
-  e2e_wait_for 10 spine_main_hidden
 }
