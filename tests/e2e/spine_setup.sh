@@ -14,6 +14,7 @@ e2e_start_program
 
 prompt=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no setup prompt"
 sleep 1
+e2e_expect_message '请输入在同一网络下设备IP\r\n\r\n推荐使用路由器的IP与MAC绑定设置\r\n\r\nWindows 用它检测你何时离开'
 e2e_screenshot spine_setup_prompt
 spine_main_hidden || e2e_fail "the main window is visible behind the first prompt"
 dir=$E2E_PROGRAM_DIR
@@ -36,6 +37,7 @@ e2e_nshost_silent spsetup
 spine_type_address "$main" " $addr "
 notfound=$(e2e_wait_window 15 "$E2E_MESSAGE_TITLE") || e2e_fail "no \"Windows 找不到此IP\" for a silent host"
 sleep 0.5
+e2e_expect_message 'Windows 找不到此IP'
 e2e_screenshot spine_setup_not_found
 [ ! -e "$dir/ip.ini" ] || e2e_fail "a silent address was saved"
 spine_dismiss "$notfound"

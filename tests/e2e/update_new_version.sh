@@ -15,6 +15,7 @@ e2e_start_program
 
 box=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no update notice"
 sleep 1
+e2e_expect_message '软件版本已更新'
 e2e_screenshot update_new_version_notice
 update_no_settings_files || e2e_fail "a settings file exists while the notice is up"
 update_browser_opened && e2e_fail "the browser opened before the notice was dismissed"

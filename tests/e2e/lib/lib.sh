@@ -86,8 +86,10 @@ e2e_cleanup() {
   trap "" INT TERM HUP  # a second signal must not cut the clean-up short
   set +e
   if [ -n "${E2E_WATCHDOG:-}" ]; then
-    kill "$E2E_WATCHDOG" 2>/dev/null
+    # Its sleep first: once the watchdog is gone the sleep would belong to init, out of reach,
+    # and hold every file the scenario inherited (a caller's lock among them) for minutes.
     pkill -TERM -P "$E2E_WATCHDOG" 2>/dev/null
+    kill "$E2E_WATCHDOG" 2>/dev/null
   fi
   e2e_stop_program
   if [ -n "$E2E_HTTP_PID" ]; then kill "$E2E_HTTP_PID" 2>/dev/null; wait "$E2E_HTTP_PID" 2>/dev/null; fi

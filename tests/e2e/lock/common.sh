@@ -56,13 +56,24 @@ lock_difference() {
 # Largest channel value (0 to 1) in screenshot $1: 0 for an all-black screen.
 lock_brightest() { convert "$1" -format '%[fx:maxima]' info:; }
 
-# Silences the device and waits up to LIMIT seconds for the cover; prints the delay in ms.
+lock_echoes() { e2e_nshost_echoes "$LOCK_HOST"; }
+_lock_ticked() { [ "$(lock_echoes)" -gt "$_lock_echoes_seen" ]; }
+
+# Silences the device just after a tick's echo request (answered), so the next request is a
+# whole period away, and waits up to LIMIT seconds for the cover. Sets LOCK_UP_MS, the delay,
+# and LOCK_MISSED, the echo requests the host received from the silence until the cover was
+# seen: with a period longer than the one-second echo wait, the cover comes between the
+# request that made the last miss and the next, so this is the number of missed ticks.
 lock_silence_until_cover() {
-  local limit=$1 t0
+  local limit=$1 t0 base
+  _lock_echoes_seen=$(lock_echoes)
+  e2e_wait_for 10 _lock_ticked || e2e_fail "the program sends no echo requests"
   e2e_nshost_silent "$LOCK_HOST"
+  base=$(lock_echoes)
   t0=$(now_ms)
   e2e_wait_for "$limit" lock_cover_up || return 1
-  echo $(($(now_ms) - t0))
+  LOCK_MISSED=$(($(lock_echoes) - base))
+  LOCK_UP_MS=$(($(now_ms) - t0))
 }
 
 # Lets the device answer again and waits up to LIMIT seconds for the cover to go; prints the

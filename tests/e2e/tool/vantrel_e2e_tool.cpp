@@ -8,21 +8,18 @@
 //   vantrel_e2e_tool hold PATH SECONDS  keeps PATH open with a sharing mode that refuses others
 //                                       reading it; prints "held" once it is
 //
-// TITLE and PATH are UTF-8. Exit code 0 on success, 1 when the window or file is not found.
+// Exit code 0 on success, 1 when the window or file is not found.
 #include <windows.h>
+#include <shellapi.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-std::wstring wide(const char* utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
-  return out;
-}
 
 void printUtf8(const std::wstring& text) {
   int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
@@ -37,7 +34,7 @@ void printUtf8(const std::wstring& text) {
 
 // A visible top-level window titled exactly TITLE (of any process), else any such window.
 struct Search {
-  std::wstring title;
+  const wchar_t* title;
   const wchar_t* className;
   HWND visible = nullptr;
   HWND any = nullptr;
@@ -46,7 +43,7 @@ struct Search {
 BOOL CALLBACK visit(HWND window, LPARAM data) {
   Search& search = *reinterpret_cast<Search*>(data);
   wchar_t text[512];
-  if (GetWindowTextW(window, text, 512) < 0 || search.title != text) return TRUE;
+  if (GetWindowTextW(window, text, 512) < 0 || lstrcmpW(search.title, text) != 0) return TRUE;
   if (search.className) {
     wchar_t name[64];
     GetClassNameW(window, name, 64);
@@ -60,9 +57,9 @@ BOOL CALLBACK visit(HWND window, LPARAM data) {
   return TRUE;
 }
 
-HWND findWindow(const char* title, const wchar_t* className = nullptr) {
+HWND findWindow(const wchar_t* title, const wchar_t* className = nullptr) {
   Search search;
-  search.title = wide(title);
+  search.title = title;
   search.className = className;
   EnumWindows(visit, reinterpret_cast<LPARAM>(&search));
   return search.visible ? search.visible : search.any;
@@ -75,25 +72,29 @@ int usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 3) return usage();
-  const std::string command = argv[1];
-  if (command == "hold") {
+int main() {
+  // The wide command line: titles and paths are Chinese, which the ANSI one cannot carry.
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc < 3) return usage();
+  _setmode(_fileno(stdout), _O_BINARY);  // the text as it is, CR LF included
+  const std::wstring command = argv[1];
+  if (command == L"hold") {
     if (argc != 4) return usage();
-    HANDLE file = CreateFileW(wide(argv[2]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-      std::fprintf(stderr, "cannot open %s: error %lu\n", argv[2], GetLastError());
+      std::fprintf(stderr, "cannot open the file: error %lu\n", GetLastError());
       return 1;
     }
     std::puts("held");
     std::fflush(stdout);
-    Sleep(static_cast<DWORD>(std::atoi(argv[3])) * 1000);
+    Sleep(static_cast<DWORD>(_wtoi(argv[3])) * 1000);
     CloseHandle(file);
     return 0;
   }
   if (argc != 3) return usage();
-  if (command == "text") {
+  if (command == L"text") {
     // A message box is a dialog (class #32770) whose text is the static control 0xFFFF.
     HWND box = findWindow(argv[2], L"#32770");
     if (!box) return 1;
@@ -106,12 +107,12 @@ int main(int argc, char** argv) {
   }
   HWND window = findWindow(argv[2]);
   if (!window) return 1;
-  if (command == "state") {
+  if (command == L"state") {
     std::printf("%d %d %d\n", IsWindowVisible(window) ? 1 : 0, IsIconic(window) ? 1 : 0,
                 GetForegroundWindow() == window ? 1 : 0);
     return 0;
   }
-  if (command == "minimize") {
+  if (command == L"minimize") {
     // What the minimise button sends; processed by the window's own thread.
     return SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_ABORTIFHUNG, 5000,
                                nullptr)
