@@ -24,8 +24,8 @@
 #                                   with the tray icon up: the device answered, monitoring runs
 #   e2e_tool COMMAND ARGS...        runs tests/vantrel_e2e_tool.exe (sees windows and files
 #                                   from inside Wine); its output in E2E_TOOL_OUT
-#   e2e_message_text                text of the message box that is up (titled "信息：")
-#   e2e_expect_message TEXT         fails unless that text is exactly TEXT (\r\n between lines)
+#   e2e_expect_message TEXT         fails unless the message box that is up says exactly TEXT
+#                                   (written with \r\n between lines)
 #   e2e_nshost_create TAG           namespace ICMP test host (root; else skip) named TAG and a
 #                                   number unique to this run; its address is then in
 #                                   E2E_NSHOST_ADDR (call it directly, not in $(...))
@@ -34,6 +34,7 @@
 #   e2e_http_start [PORT|update]    loopback HTTP server (free port, or the program's update port);
 #                                   sets E2E_HTTP_PORT, E2E_HTTP_ROUTES, E2E_HTTP_LOG
 #   e2e_port_lock PORT              take turns on a fixed port with other builds' runs
+#   e2e_port_free PORT              fail, saying so, when another program listens on PORT
 #   e2e_http_route PATH [opts...]   script a page (see lib/httpserver.py route --help)
 #   e2e_http_requests [opts...]     print the recorded requests (lib/httpserver.py requests)
 #   e2e_log MSG / e2e_fail MSG / e2e_skip MSG (exit 77; with CI=true a failure instead)
@@ -298,11 +299,6 @@ e2e_tool() {
   [ -f "$tool" ] || e2e_fail "no helper program at $tool (built with the tests)"
   E2E_TOOL_OUT=$E2E_TMP/tool.out
   "$VANTREL_WINE" "$tool" "$@" 9>&- 8>&- </dev/null >"$E2E_TOOL_OUT" 2>"$E2E_TMP/tool.err"
-}
-
-e2e_message_text() {
-  e2e_tool text "$E2E_MESSAGE_TITLE" || return 1
-  cat "$E2E_TOOL_OUT"
 }
 
 e2e_expect_message() {
