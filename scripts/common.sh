@@ -3,12 +3,6 @@
 
 vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# The test builds (win32-test, the i686 release configuration the e2e scenarios and the run
-# command use, and win64) fetch their first update page from a loopback server the e2e
-# fixtures start on this fixed port; nothing listens there otherwise, so the update check
-# fails fast and start-up goes on.
-VANTREL_TEST_UPDATE_PORT=38917
-VANTREL_TEST_UPDATE_URL="http://127.0.0.1:${VANTREL_TEST_UPDATE_PORT}/vtrq.txt"
 
 # Build directory of a preset. VANTREL_BUILD_PREFIX="build/me-" gives build/me-<preset>
 # (parallel work in one tree); the default is the preset's own build/<preset>.
@@ -19,6 +13,23 @@ vantrel_build_dir() {
     echo "$vantrel_root/build/$1"
   fi
 }
+
+# The test builds (win32-test, the i686 release configuration that the e2e scenarios and the
+# run command use, and win64) fetch their first update page from a loopback server the e2e
+# fixtures start on a port fixed when the build is configured; nothing listens
+# there otherwise, so the update check fails fast and start-up goes on. The port follows from
+# the build directory, so builds of other checkouts on this machine use other ports
+# (38000-39999; the fixtures still take turns through a lock should two ever meet).
+vantrel_update_port() {
+  local sum
+  sum=$(printf '%s' "$1" | cksum | cut -d' ' -f1)
+  echo $((38000 + sum % 2000))
+}
+vantrel_update_url() { echo "http://127.0.0.1:$(vantrel_update_port "$1")/vtrq.txt"; }
+# The update address of the program build the scripts start (vantrel_choose_program sets it
+# again for the build it chooses).
+VANTREL_TEST_UPDATE_PORT=$(vantrel_update_port "$(vantrel_build_dir win32-test)")
+VANTREL_TEST_UPDATE_URL=$(vantrel_update_url "$(vantrel_build_dir win32-test)")
 
 # Installs missing Debian packages and the MinGW libjpeg (both idempotent and quick when done).
 vantrel_ensure_deps() {
@@ -31,7 +42,8 @@ vantrel_configure() {
   shift
   local extra=()
   case $preset in
-    win64 | win32-test) extra+=("-DVANTREL_UPDATE_URL=$VANTREL_TEST_UPDATE_URL") ;;
+    win64 | win32-test)
+      extra+=("-DVANTREL_UPDATE_URL=$(vantrel_update_url "$(vantrel_build_dir "$preset")")") ;;
   esac
   cmake --preset "$preset" -B "$(vantrel_build_dir "$preset")" "${extra[@]}" "$@"
 }
@@ -43,8 +55,8 @@ vantrel_build() {
 
 # Chooses the build whose Vantrel.exe the run command, the demonstration and the measurements
 # start: win32-test (the i686 release configuration, the program users get) where this machine
-# runs 32-bit programs, else win64 (x86_64), saying why on stderr. Sets VANTREL_PROGRAM_PRESET
-# and VANTREL_PROGRAM_ARCH. Needs the dependencies installed (the check compiles a tiny program).
+# runs 32-bit programs, else win64 (x86_64), saying why on stderr. Sets VANTREL_PROGRAM_PRESET,
+# VANTREL_PROGRAM_ARCH and that build's VANTREL_TEST_UPDATE_PORT and _URL. Needs the dependencies installed (the check compiles a tiny program).
 vantrel_choose_program() {
   local out
   out=$(mktemp)
@@ -56,4 +68,6 @@ vantrel_choose_program() {
     VANTREL_PROGRAM_PRESET=win64 VANTREL_PROGRAM_ARCH=x86_64
   fi
   rm -f "$out"
+  VANTREL_TEST_UPDATE_PORT=$(vantrel_update_port "$(vantrel_build_dir "$VANTREL_PROGRAM_PRESET")")
+  VANTREL_TEST_UPDATE_URL=$(vantrel_update_url "$(vantrel_build_dir "$VANTREL_PROGRAM_PRESET")")
 }

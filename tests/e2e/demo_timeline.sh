@@ -2,8 +2,8 @@
 # The headless demonstration (scripts/demo, the run command without a display) on this build:
 # it prints its whole timeline in order with a screenshot of the cover, exits 0 and leaves no
 # namespace, program or virtual display behind. Interrupted like Ctrl+C once monitoring, it
-# cleans up just the same. Without root the phone is 127.0.0.1 and the timeline stops at
-# monitoring.
+# cleans up just the same. With --loopback-phone (what a run without root does) the phone is
+# 127.0.0.1, the demo says so, and the timeline stops at monitoring.
 # e2e-timeout: 600
 . "$(dirname "$0")/lib/lib.sh"
 trap 'rm -rf "$E2E_TMP"' EXIT
@@ -12,6 +12,8 @@ demo=$VANTREL_SOURCE_DIR/scripts/demo
 # The build's own prefix: the scenarios run one at a time, so nothing else uses it now.
 export VANTREL_WINEPREFIX=$VANTREL_BUILD_DIR/wineprefix
 unset DISPLAY
+# The demo names its test host with this run's number.
+export E2E_RUN_ID
 
 # Processes the demo left behind: everything it starts (virtual display, Wine processes, the
 # update server) runs with the prefix in its environment.
@@ -23,7 +25,22 @@ leftovers() {
     ps -o pid=,args= -p "${e#/proc/}"
   done
 }
-no_namespace() { ! ip netns list 2>/dev/null | grep -q '^vtl-demo\b'; }
+no_namespace() { ! ip netns list 2>/dev/null | grep -q "^vtl-$(e2e_nshost_name demo)\b"; }
+
+# The lines of timeline $1 include steps $2... in this order, timed from the start.
+check_timeline() {
+  local out=$1 line=0 n s
+  shift
+  for s in "$@"; do
+    n=$(grep -n -F "$s" "$out" | head -n1 | cut -d: -f1)
+    [ -n "$n" ] || e2e_fail "the timeline has no line '$s'"
+    [ "$n" -gt "$line" ] || e2e_fail "'$s' is out of order"
+    line=$n
+  done
+  # Each step is timed from the start: "  12.3 s  ...".
+  grep -E '^ *[0-9]+\.[0-9] s  ' "$out" | awk '{ if ($1 + 0 < last) exit 1; last = $1 + 0 }' ||
+    e2e_fail "the timeline's times go backwards"
+}
 
 # --- A whole run -----------------------------------------------------------------------------
 "$demo" --build-dir "$VANTREL_BUILD_DIR" >"$E2E_TMP/demo.out" 2>&1
@@ -31,32 +48,34 @@ rc=$?
 cat "$E2E_TMP/demo.out" >&2
 [ $rc -eq 0 ] || e2e_fail "scripts/demo exited with $rc"
 
-steps=("started Vantrel.exe" "monitoring: main window hidden, tray icon up")
-if grep -q 'namespace test host' "$E2E_TMP/demo.out"; then
-  steps+=("phone gone" "cover up after" "screenshot of the cover" "phone back" "cover gone after" "timeline completed")
-else
-  steps+=("cannot go away")
-fi
-line=0
-for s in "${steps[@]}"; do
-  n=$(grep -n -F "$s" "$E2E_TMP/demo.out" | head -n1 | cut -d: -f1)
-  [ -n "$n" ] || e2e_fail "the timeline has no line '$s'"
-  [ "$n" -gt "$line" ] || e2e_fail "'$s' is out of order"
-  line=$n
-done
-# Each step is timed from the start: "  12.3 s  ...".
-grep -E '^ *[0-9]+\.[0-9] s  ' "$E2E_TMP/demo.out" | awk '{ if ($1 + 0 < last) exit 1; last = $1 + 0 }' ||
-  e2e_fail "the timeline's times go backwards"
+# Run as root (as the tests are), the phone is a namespace test host that goes and comes back.
+grep -q 'stand-in phone 198\.51\.100\.[0-9]*: a network namespace test host' "$E2E_TMP/demo.out" ||
+  e2e_fail "the demo did not use a namespace test host"
+check_timeline "$E2E_TMP/demo.out" "started Vantrel.exe" "monitoring: main window hidden, tray icon up" \
+  "phone gone" "cover up after" "screenshot of the cover" "phone back" "cover gone after" \
+  "timeline completed"
 shot=$(sed -n 's/.*screenshot of the cover: //p' "$E2E_TMP/demo.out")
-if [ -n "$shot" ]; then
-  [ -s "$shot" ] || e2e_fail "no screenshot at $shot"
-  # The cover shows SG.jpg: not a black screen.
-  [ "$(convert "$shot" -format '%[fx:maxima > 0.2]' info:)" = 1 ] || e2e_fail "the screenshot of the cover is dark"
-fi
+[ -s "$shot" ] || e2e_fail "no screenshot at $shot"
+# The cover shows SG.jpg: not a black screen.
+[ "$(convert "$shot" -format '%[fx:maxima > 0.2]' info:)" = 1 ] || e2e_fail "the screenshot of the cover is dark"
 sleep 1
 no_namespace || e2e_fail "the demo left its namespace behind"
 left=$(leftovers)
 [ -z "$left" ] || e2e_fail "the demo left processes behind: $left"
+
+# --- The phone is this machine -----------------------------------------------------------------
+"$demo" --build-dir "$VANTREL_BUILD_DIR" --loopback-phone >"$E2E_TMP/demo-lo.out" 2>&1
+rc=$?
+cat "$E2E_TMP/demo-lo.out" >&2
+[ $rc -eq 0 ] || e2e_fail "scripts/demo --loopback-phone exited with $rc"
+check_timeline "$E2E_TMP/demo-lo.out" "stand-in phone 127.0.0.1: this machine itself" \
+  "note: 127.0.0.1 can never go away, so the cover never comes" "started Vantrel.exe" \
+  "monitoring: main window hidden, tray icon up" "the phone (127.0.0.1) cannot go away" \
+  "partial timeline"
+grep -q 'phone gone\|cover up' "$E2E_TMP/demo-lo.out" && e2e_fail "the loopback phone went away"
+sleep 1
+left=$(leftovers)
+[ -z "$left" ] || e2e_fail "the demo with the loopback phone left processes behind: $left"
 
 # --- Interrupted like Ctrl+C -------------------------------------------------------------------
 # Job control gives the demo a process group of its own, as a terminal's foreground job has;

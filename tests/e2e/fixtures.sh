@@ -23,7 +23,7 @@ wine_ping "$addr" && e2e_fail "the silenced test host still answers"
 e2e_nshost_answer fix
 answers "$addr" || e2e_fail "the test host does not answer again"
 e2e_nshost_remove fix
-ip netns list | grep -q '^vtl-fix' && e2e_fail "namespace left behind"
+ip netns list | grep -q "^vtl-$(e2e_nshost_name fix)\b" && e2e_fail "namespace left behind"
 
 e2e_http_start
 e2e_http_route /page --body 'vantrelver[1.0]' --header 'X-Test: 1'

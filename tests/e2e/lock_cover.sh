@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The device (a namespace test host, period 1 s, threshold 2) stops answering: after the third
-# tick without an answer a topmost window covers the whole screen with "SG.jpg" stretched over
-# it. Alt+F4 leaves it in place. The device answers again and the cover goes at the next tick.
-# Prints the delays against the ideal period x (threshold + 1) and one period.
+# The device (a namespace test host, period 2 s, threshold 2) stops answering: at the third
+# missed tick (the host counts exactly three echo requests) a topmost window covers the whole
+# screen with "SG.jpg" stretched over it. Alt+F4, sent to the cover once it has the keyboard,
+# leaves it in place. The device answers again and the cover goes at the next tick. Prints the
+# delays against the ideal period x threshold + one echo wait, and one period.
 # e2e-timeout: 180
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
@@ -11,16 +12,16 @@ e2e_begin
 
 picture=$VANTREL_SOURCE_DIR/resources/SG.jpg
 spine_serve_current_version
-lock_program_dir lkc 1 2 "$picture"
+lock_program_dir lkc 2 2 "$picture"
 e2e_start_program
-lock_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
+e2e_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
 sleep 1.5
 lock_cover_down || e2e_fail "a cover is up while the device answers"
 
-up_ms=$(lock_silence_until_cover 20) || e2e_fail "no cover within 20 s of the device going silent"
-e2e_log "cover up $up_ms ms after the device went silent (ideal 1 s x (2 + 1) = 3000 ms; each silent tick also waits 1000 ms for the echo)"
-# Two ticks cannot have missed yet within 2 s: the cover must not come on the first misses.
-[ "$up_ms" -ge 2000 ] || e2e_fail "cover up after only $up_ms ms: the threshold was not honoured"
+lock_silence_until_cover 30 || e2e_fail "no cover within 30 s of the device going silent"
+up_ms=$LOCK_UP_MS
+e2e_log "cover up $up_ms ms after the device went silent, after $LOCK_MISSED missed echo requests (ideal 2 s x 2 + 1 s echo wait = 5000 ms)"
+[ "$LOCK_MISSED" = 3 ] || e2e_fail "the cover came after $LOCK_MISSED missed ticks, not threshold + 1 = 3"
 sleep 1
 cover=$(lock_cover_id) || e2e_fail "the cover went by itself"
 e2e_screenshot lock_cover
@@ -30,8 +31,12 @@ awk -v d="$diff" 'BEGIN { exit !(d < 0.05) }' || e2e_fail "the screen does not s
 lock_cover_on_top || e2e_fail "the cover is not the uppermost window"
 e2e_program_running || e2e_fail "the program ended"
 
-# Alt+F4 into the cover (it has the focus: it activates itself every 10 ms).
-xdotool windowfocus "$cover" 2>/dev/null
+# Alt+F4 into the cover. Without a window manager a click gives a Wine window the keyboard;
+# make sure the X focus is on the cover before the key goes out.
+xdotool mousemove $((${LOCK_SCREEN_SIZE%x*} / 2)) $((${LOCK_SCREEN_SIZE#*x} / 2)) click 1
+xdotool windowfocus --sync "$cover" 2>/dev/null
+focus=$(xdotool getwindowfocus 2>/dev/null)
+[ "$((focus))" = "$((cover))" ] || e2e_fail "the cover does not have the keyboard (focus on $focus, cover $cover)"
 xdotool key alt+F4
 # Wine takes up to 2 s to unmap a full-screen window when no window manager runs; a cover
 # closed and opened again at a later tick would be a new X window.
@@ -41,7 +46,7 @@ e2e_screenshot lock_cover_after_alt_f4
 lock_cover_on_top || e2e_fail "the cover is not the uppermost window after Alt+F4"
 
 gone_ms=$(lock_answer_until_gone 10) || e2e_fail "the cover stayed 10 s after the device answered again"
-e2e_log "cover gone $gone_ms ms after the device answered again (ideal: within one period, 1000 ms)"
+e2e_log "cover gone $gone_ms ms after the device answered again (ideal: within one period, 2000 ms)"
 sleep 1
 lock_cover_down || e2e_fail "a cover came back while the device answers"
 e2e_screenshot lock_cover_gone

@@ -18,10 +18,10 @@ e2e_log "Vantrel.exe is running"
 
 # No address is saved yet, so the first thing shown is the setup prompt; once it is dismissed
 # the main window appears with the setup panel.
-box=$(e2e_wait_window 60 "信息：") || e2e_fail "no setup prompt \"信息：\" within 60 s"
+box=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no setup prompt \"$E2E_MESSAGE_TITLE\" within 60 s"
 e2e_log "setup prompt found (id $box)"
 xdotool key --window "$box" Return
-id=$(e2e_wait_window 20 "  Vantrel") || e2e_fail "no main window \"  Vantrel\" after the prompt"
+id=$(e2e_wait_window 20 "$E2E_MAIN_TITLE") || e2e_fail "no main window \"$E2E_MAIN_TITLE\" after the prompt"
 e2e_wait_for 10 e2e_window_visible "$id" || e2e_fail "the main window is not shown"
 e2e_log "main window shown (id $id)"
 e2e_screenshot smoke

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Start-up with a saved address. A test host that answers: the main window ends hidden, the
-# tray icon is up and no prompt comes. A silent one: after the five attempts the prompt shows,
-# then the window with the setup panel; the saved files are left as they were.
+# Start-up with a saved address. A test host that answers: once it has answered, the main
+# window is shown and hidden again, the tray icon is up and no prompt comes, for longer than five
+# failed attempts would take. A silent one: exactly five echo requests, then the prompt (its
+# text read from the box), then the window with the setup panel; the saved files are left as
+# they were.
 # e2e-timeout: 240
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
@@ -14,7 +16,7 @@ program_cpu_ms() {
   echo $((ticks * 1000 / $(getconf CLK_TCK)))
 }
 
-tray_visible() { e2e_title_visible "Wine System Tray"; }
+echoes() { e2e_nshost_echoes spsaved; }
 
 spine_serve_current_version
 e2e_nshost_create spsaved
@@ -28,17 +30,27 @@ printf '5' >"$saved/cs.ini"
 # --- The device answers -------------------------------------------------------------------
 e2e_program_dir "$saved/ip.ini" "$saved/zq.ini" "$saved/cs.ini"
 start=$(date +%s%3N)
+before=$(echoes)
 e2e_start_program
-e2e_wait_for 60 tray_visible || e2e_fail "no tray icon"
-e2e_log "tray icon up $(($(date +%s%3N) - start)) ms after the start"
-e2e_wait_for 30 test -n "$(spine_main_id)" || e2e_fail "no main window"
-# The first attempt comes one second after the tray icon; by then the window has been shown
-# and hidden again. It must stay hidden (the hide is not undone by the first show), and nothing
-# asks for an address.
-sleep 4
-spine_main_hidden || e2e_fail "the main window came back"
-spine_no_message_box || e2e_fail "a message box appeared with a present device"
-tray_visible || e2e_fail "the tray icon went away"
+e2e_wait_for 60 spine_main_visible || e2e_fail "the main window was never shown"
+shown=$(($(echoes) - before))
+e2e_log "main window shown $(($(date +%s%3N) - start)) ms after the start, after $shown echo requests"
+e2e_wait_for 20 spine_main_hidden || e2e_fail "the main window was not hidden"
+hidden=$(($(echoes) - before))
+e2e_log "main window hidden after $hidden echo requests"
+# Start-up asks the device while the window is still hidden; once it has answered, the window's
+# first show comes, and the hide right after it.
+[ "$shown" -ge 1 ] || e2e_fail "the window was shown before the device was asked"
+e2e_tray_visible || e2e_fail "no tray icon"
+# Five silent attempts would end in the prompt about 10 s after the start: watch for 14 s
+# that it stays hidden and nothing asks for an address.
+watch_until=$(($(date +%s%3N) + 14000))
+while [ "$(date +%s%3N)" -lt "$watch_until" ]; do
+  spine_main_hidden || e2e_fail "the main window came back"
+  spine_no_message_box || e2e_fail "a message box appeared with a present device"
+  sleep 0.3
+done
+e2e_tray_visible || e2e_fail "the tray icon went away"
 e2e_screenshot spine_saved_present
 for f in ip zq cs; do
   cmp -s "$saved/$f.ini" "$E2E_PROGRAM_DIR/$f.ini" || e2e_fail "$f.ini changed"
@@ -48,28 +60,31 @@ e2e_stop_program
 # --- The device is silent -----------------------------------------------------------------
 e2e_nshost_silent spsaved
 e2e_program_dir "$saved/ip.ini" "$saved/zq.ini" "$saved/cs.ini"
+before=$(echoes)
 e2e_start_program
-start=$(date +%s%3N)
-e2e_wait_for 60 tray_visible || e2e_fail "no tray icon"
+e2e_wait_for 60 e2e_tray_visible || e2e_fail "no tray icon"
 tray_up=$(date +%s%3N)
 cpu_before=$(program_cpu_ms)
-prompt=$(e2e_wait_window 60 "信息：") || e2e_fail "no prompt after the failed attempts"
+prompt=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no prompt after the failed attempts"
+attempts=$(($(echoes) - before))
 took=$(($(date +%s%3N) - tray_up))
 cpu=$(($(program_cpu_ms) - cpu_before))
-e2e_log "prompt ${took} ms after the tray icon (five 1 s waits and 1 s echo time-outs)"
+e2e_log "prompt ${took} ms after the tray icon, after $attempts echo requests"
 # A figure to read, not a limit: the waits sleep between messages rather than spin.
 e2e_log "CPU used by the program meanwhile: ${cpu} ms in ${took} ms"
-[ "$took" -ge 5000 ] || e2e_fail "the prompt came before five attempts could have run"
+[ "$attempts" = 5 ] || e2e_fail "the prompt came after $attempts echo requests, not 5"
 spine_main_hidden || e2e_fail "the main window is visible behind the prompt"
 sleep 0.5
+e2e_expect_message '请输入在同一网络下设备IP\r\n\r\n推荐使用路由器的IP与MAC绑定设置\r\n\r\nWindows 用它检测你何时离开'
 e2e_screenshot spine_saved_silent_prompt
 spine_dismiss "$prompt"
 spine_wait_main_visible 20 >/dev/null || e2e_fail "the main window did not show after the prompt"
 sleep 1
 spine_pixel_white 8 40 || e2e_fail "the setup panel is not shown"
 e2e_screenshot spine_saved_silent_panel
+[ "$(($(echoes) - before))" = 5 ] || e2e_fail "the device was asked again after the prompt"
 for f in ip zq cs; do
   cmp -s "$saved/$f.ini" "$E2E_PROGRAM_DIR/$f.ini" || e2e_fail "$f.ini changed"
 done
 e2e_program_running || e2e_fail "the program ended"
-e2e_log "present device: hidden behind the tray icon; silent device: the prompt"
+e2e_log "present device: shown, hidden after its answer, no prompt; silent device: five attempts, the prompt"

@@ -12,8 +12,9 @@ spine_serve_current_version
 e2e_program_dir
 e2e_start_program
 
-prompt=$(e2e_wait_window 60 "信息：") || e2e_fail "no setup prompt"
+prompt=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no setup prompt"
 sleep 1
+e2e_expect_message '请输入在同一网络下设备IP\r\n\r\n推荐使用路由器的IP与MAC绑定设置\r\n\r\nWindows 用它检测你何时离开'
 e2e_screenshot spine_setup_prompt
 spine_main_hidden || e2e_fail "the main window is visible behind the first prompt"
 dir=$E2E_PROGRAM_DIR
@@ -34,8 +35,9 @@ e2e_nshost_silent spsetup
 
 # Typed with a blank on each side: the probe uses it trimmed, the file keeps it as typed.
 spine_type_address "$main" " $addr "
-notfound=$(e2e_wait_window 15 "信息：") || e2e_fail "no \"Windows 找不到此IP\" for a silent host"
+notfound=$(e2e_wait_window 15 "$E2E_MESSAGE_TITLE") || e2e_fail "no \"Windows 找不到此IP\" for a silent host"
 sleep 0.5
+e2e_expect_message 'Windows 找不到此IP'
 e2e_screenshot spine_setup_not_found
 [ ! -e "$dir/ip.ini" ] || e2e_fail "a silent address was saved"
 spine_dismiss "$notfound"

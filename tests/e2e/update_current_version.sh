@@ -13,7 +13,7 @@ e2e_program_dir
 e2e_start_program
 
 e2e_wait_for 60 update_startup_went_on || e2e_fail "start-up did not go on after the check"
-prompt=$(e2e_wait_window 30 "$UPDATE_MESSAGE_TITLE") || e2e_fail "no setup prompt"
+prompt=$(e2e_wait_window 30 "$E2E_MESSAGE_TITLE") || e2e_fail "no setup prompt"
 sleep 1
 e2e_screenshot update_current_version
 e2e_program_running || e2e_fail "the program ended"

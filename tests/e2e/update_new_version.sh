@@ -13,8 +13,9 @@ update_serve "<html>vantrelver[0.9] vantreldl[http://@HOST@/dl/Vantrel-0.9.exe]<
 e2e_program_dir
 e2e_start_program
 
-box=$(e2e_wait_window 60 "$UPDATE_MESSAGE_TITLE") || e2e_fail "no update notice"
+box=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no update notice"
 sleep 1
+e2e_expect_message '软件版本已更新'
 e2e_screenshot update_new_version_notice
 update_no_settings_files || e2e_fail "a settings file exists while the notice is up"
 update_browser_opened && e2e_fail "the browser opened before the notice was dismissed"

@@ -7,14 +7,15 @@ e2e_begin
 . "$(dirname "$0")/update/common.sh"
 
 port=$(e2e_update_port) || e2e_skip "the program's update address is not on loopback"
-# Keep other scenarios' servers off the port while this one runs.
-exec 8>"${TMPDIR:-/tmp}/vantrel-e2e-port-$port.lock"
-flock -w 600 8 || e2e_fail "port $port stayed busy"
+# Keep other scenarios' servers off the port while this one runs; a program that is not ours
+# listening there would make this scenario meaningless.
+e2e_port_lock "$port"
+e2e_port_free "$port"
 
 e2e_program_dir
 started=$(date +%s)
 e2e_start_program
 e2e_wait_for 60 update_startup_went_on || e2e_fail "start-up did not go on without a server"
 e2e_log "start-up went on after $(($(date +%s) - started)) s"
-e2e_wait_window 30 "$UPDATE_MESSAGE_TITLE" >/dev/null || e2e_fail "no setup prompt"
+e2e_wait_window 30 "$E2E_MESSAGE_TITLE" >/dev/null || e2e_fail "no setup prompt"
 e2e_program_running || e2e_fail "the program ended"

@@ -11,7 +11,7 @@ update_serve "vantrelver[0.9]vantreldl[file:///C:/windows/system32/notepad.exe]"
 e2e_program_dir
 e2e_start_program
 
-box=$(e2e_wait_window 60 "$UPDATE_MESSAGE_TITLE") || e2e_fail "no update notice"
+box=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no update notice"
 sleep 0.5
 xdotool key --window "$box" Return
 e2e_wait_exit 30 || e2e_fail "the program did not end after the notice"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "expected_texts.h"
 #include "sim_fixture.h"
 
 using ::testing::ElementsAre;
@@ -48,13 +49,13 @@ TEST_P(ConfirmAddress, AcceptsOnlyAnAnsweringDevice) {
   if (c.message != nullptr) {
     ASSERT_EQ(sim::messageBoxes().size(), 1u);
     EXPECT_EQ(sim::messageBoxes()[0].text, c.message);
-    EXPECT_EQ(sim::messageBoxes()[0].caption, kMessageCaption);
+    EXPECT_EQ(sim::messageBoxes()[0].caption, kExpectedCaption);
     // Both come to the front; the prompt, which appears while the user works elsewhere, also
     // stays on top.
     const std::uint32_t inFront =
         platform::kMbOk | platform::kMbTaskModal | platform::kMbSetForeground;
-    EXPECT_EQ(sim::messageBoxes()[0].style,
-              c.message == kSetupPrompt ? inFront | platform::kMbTopmost : inFront);
+    const bool prompt = c.message == std::string(kExpectedSetupPrompt);
+    EXPECT_EQ(sim::messageBoxes()[0].style, prompt ? inFront | platform::kMbTopmost : inFront);
     EXPECT_TRUE(platform::controlVisible(Control::分组框5));
     EXPECT_EQ(platform::controlText(Control::编辑框1), "127.0.0.9");
     EXPECT_THAT(sim::fileWrites(), IsEmpty());
@@ -76,16 +77,16 @@ TEST_P(ConfirmAddress, AcceptsOnlyAnAnsweringDevice) {
 INSTANTIATE_TEST_SUITE_P(
     , ConfirmAddress,
     ::testing::Values(
-        ConfirmCase{"EmptyBoxPrompts", "", answering(), kSetupPrompt, 0},
-        ConfirmCase{"BlanksAreNotFoundAndNotProbed", "   ", answering(), kAddressNotFound, 0},
-        ConfirmCase{"SilentDeviceIsNotFound", kPhone, silent(), kAddressNotFound, 1},
+        ConfirmCase{"EmptyBoxPrompts", "", answering(), kExpectedSetupPrompt, 0},
+        ConfirmCase{"BlanksAreNotFoundAndNotProbed", "   ", answering(), kExpectedAddressNotFound, 0},
+        ConfirmCase{"SilentDeviceIsNotFound", kPhone, silent(), kExpectedAddressNotFound, 1},
         ConfirmCase{"UnreachableReportIsNotFound", kPhone, unreachableReport(),
-                    kAddressNotFound, 1},
+                    kExpectedAddressNotFound, 1},
         ConfirmCase{"AnswerUnderOneMillisecondIsAccepted", kPhone, answering(0), nullptr, 1},
         ConfirmCase{"BlanksAroundAreKeptInTheFile", " " + kPhone + " ", answering(), nullptr, 1},
         ConfirmCase{"HostNameIsAcceptedAsTyped", "phone.example", answering(), nullptr, 1},
         ConfirmCase{"AddressOf100BytesIsRefused", std::string(100, 'a'), answering(),
-                    kAddressNotFound, 0}),
+                    kExpectedAddressNotFound, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupPanel, EnterInTheSetupBoxConfirmsAndOtherKeysDoNot) {

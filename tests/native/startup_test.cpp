@@ -2,6 +2,7 @@
 // platform.
 #include <algorithm>
 
+#include "expected_texts.h"
 #include "sim_fixture.h"
 
 using ::testing::ElementsAre;
@@ -39,8 +40,8 @@ TEST_F(Startup, WithoutSavedAddressPromptsBeforeTheWindowShowsAndSavesEmptySetti
 
   ASSERT_EQ(sim::messageBoxes().size(), 1u);
   const sim::MessageBoxRecord& box = sim::messageBoxes()[0];
-  EXPECT_EQ(box.text, kSetupPrompt);
-  EXPECT_EQ(box.caption, kMessageCaption);
+  EXPECT_EQ(box.text, kExpectedSetupPrompt);
+  EXPECT_EQ(box.caption, kExpectedCaption);
   EXPECT_EQ(box.style, platform::kMbOk | platform::kMbTaskModal | platform::kMbSetForeground |
                            platform::kMbTopmost);
   EXPECT_EQ(box.shownAt, settingsLoadedAt());  // at once: no probe
@@ -101,7 +102,7 @@ TEST_P(StartupRoads, ProbeUpToFiveTimesThenMonitorOrPrompt) {
     EXPECT_FALSE(platform::mainWindowVisible());
   } else {
     ASSERT_EQ(sim::messageBoxes().size(), 1u);
-    EXPECT_EQ(sim::messageBoxes()[0].text, kSetupPrompt);
+    EXPECT_EQ(sim::messageBoxes()[0].text, kExpectedSetupPrompt);
     // Five waits of more than a second each came first.
     EXPECT_GE(sim::messageBoxes()[0].shownAt - settingsLoadedAt(), 5u * 1001u);
     EXPECT_TRUE(platform::controlVisible(Control::分组框5));

@@ -56,12 +56,25 @@ TEST_F(MessagesTest, MessageLoopRunsUntilQuit) {
   EXPECT_EQ(g_calls, (std::vector<int>{1, 3}));
 }
 
-// A wait without messages sleeps for its whole time; a message ends it early. Both bounds are
-// wide: they tell a wait from a spin or a hang, not how fast the system is.
+// CPU time (user and kernel) this thread has used so far, in milliseconds.
+ULONGLONG threadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  auto ticks = [](const FILETIME& t) {
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return (ticks(kernel) + ticks(user)) / 10000;
+}
+
+// A wait without messages sleeps for its whole time, using next to no CPU time (a spin would
+// use all of it); a message ends it early. The bounds are wide: they tell a wait from a spin
+// or a hang, not how fast the system is.
 TEST_F(MessagesTest, WaitEndsOnAMessageOrTheTimeout) {
   DWORD start = GetTickCount();
+  ULONGLONG cpuBefore = threadCpuMs();
   platform::waitForMessages(300);
   EXPECT_GE(GetTickCount() - start, 250u);
+  EXPECT_LT(threadCpuMs() - cpuBefore, 100u) << "the wait spun instead of sleeping";
 
   DWORD thread = GetCurrentThreadId();
   std::thread poster([thread] {

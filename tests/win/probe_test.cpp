@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "monitor/probe.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -38,17 +40,26 @@ INSTANTIATE_TEST_SUITE_P(
                     LookUpCase{"TooLong", "127.0.0.1" + Text(91, ' '), false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Winsock is cleaned up after every look-up, found or not: many look-ups leave it stopped.
+// How many starts Winsock is holding in this process, left as it was: each WSACleanup undoes
+// one start until none is left, then the same number of starts puts them back.
+int winsockStarts() {
+  int starts = 0;
+  while (WSACleanup() == 0) ++starts;
+  WSADATA data;
+  for (int i = 0; i < starts; ++i) WSAStartup(MAKEWORD(1, 1), &data);
+  return starts;
+}
+
+// Winsock is cleaned up after every look-up, found or not: many look-ups leave as many starts
+// as there were before (whoever else in this process holds one).
 TEST(LookUpHost, LeavesWinsockStopped) {
-  if (gethostbyname("127.0.0.1") != nullptr)
-    GTEST_SKIP() << "Winsock is kept started by someone else in this process";
+  const int before = winsockStarts();
   Text dotted;
   for (int i = 0; i < 20; ++i) {
     platform::lookUpHost("127.0.0.1", dotted);
     platform::lookUpHost("no-such-device.invalid", dotted);
   }
-  EXPECT_EQ(gethostbyname("127.0.0.1"), nullptr);
-  EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+  EXPECT_EQ(winsockStarts(), before);
 }
 
 TEST(SendEcho, LoopbackAnswersWithSuccess) {
@@ -85,20 +96,35 @@ TEST(SendEcho, NoAddressAndTheBroadcastAddressAreNeverSent) {
   systemCallHooks().icmpSendEcho = nullptr;
 }
 
-// VANTREL_TEST_HOST: the address of a namespace test host made by an end-to-end fixture;
-// VANTREL_TEST_HOST_EXPECT: "answer" or "silent", what the fixture has made it do.
-TEST(SendEcho, NamespaceTestHost) {
+// Run only by tests/e2e/spine_probe.sh (--gtest_also_run_disabled_tests), with
+// VANTREL_TEST_HOST the address of a namespace test host it made and VANTREL_TEST_HOST_EXPECT
+// what it made the host do: "answer", "silent", or "refuse" (the host answers the echo with
+// ICMP "host unreachable", which Wine passes on as a reply with an error status).
+TEST(SendEcho, DISABLED_NamespaceTestHost) {
   const char* host = std::getenv("VANTREL_TEST_HOST");
   const char* expect = std::getenv("VANTREL_TEST_HOST_EXPECT");
-  if (!host || !expect) GTEST_SKIP() << "no test host (run by tests/e2e/spine_probe.sh)";
+  ASSERT_TRUE(host && expect) << "VANTREL_TEST_HOST and VANTREL_TEST_HOST_EXPECT are not set";
   platform::EchoReply reply = platform::sendEcho(host);
-  if (std::string(expect) == "answer") {
+  deviceAddress = host;
+  const ProbeResult probed = probeDevice();
+  deviceAddress.clear();
+  const std::string expected = expect;
+  if (expected == "answer") {
     EXPECT_EQ(reply.replies, 1u);
     EXPECT_EQ(reply.status, 0u);
+    EXPECT_TRUE(probed.answered);
+  } else if (expected == "refuse") {
+    // The reply came back, with an error status: the probe counts it as no answer.
+    EXPECT_EQ(reply.replies, 1u);
+    EXPECT_NE(reply.status, 0u);
+    EXPECT_FALSE(probed.answered);
   } else {
     EXPECT_TRUE(reply.replies == 0 || reply.status != 0)
         << "replies " << reply.replies << ", status " << reply.status;
+    EXPECT_FALSE(probed.answered);
   }
+  std::printf("echo to %s: replies %u, status %u\n", host, static_cast<unsigned>(reply.replies),
+              static_cast<unsigned>(reply.status));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 """
 import argparse
 import base64
+import errno
 import http.server
 import json
 import os
@@ -145,7 +146,14 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def serve(args):
-    srv = Server(("127.0.0.1", args.port), Handler)
+    try:
+        srv = Server(("127.0.0.1", args.port), Handler)
+    except OSError as e:
+        if e.errno == errno.EADDRINUSE:
+            # Said plainly: the scenario reports it as a busy port, not as a product failure.
+            print(f"port {args.port} is already in use", file=sys.stderr)
+            sys.exit(3)
+        raise
     srv.routes_path = args.routes
     srv.log_path = args.log
     srv.log_lock = threading.Lock()

@@ -22,11 +22,23 @@
 #                                   (1024x768 primary, 800x600 right of it), for scenarios that
 #                                   set VANTREL_WINEPREFIX=$VANTREL_BUILD_DIR/wineprefix-xinerama
 #                                   before e2e_begin (that prefix takes monitors from Xinerama)
-#   e2e_nshost_create NAME          namespace ICMP test host (root; else skip); its address is
-#                                   then in E2E_NSHOST_ADDR (call it directly, not in $(...))
-#   e2e_nshost_silent|answer|down|up|remove NAME
+#   e2e_tray_visible                true when Wine's system tray window (our icon) is mapped
+#   e2e_main_id                     id of the main window (E2E_MAIN_TITLE), visible or not
+#   e2e_wait_monitoring SECONDS     wait for start-up to show the main window, then hide it
+#                                   with the tray icon up: the device answered, monitoring runs
+#   e2e_tool COMMAND ARGS...        runs tests/vantrel_e2e_tool.exe (sees windows and files
+#                                   from inside Wine); its output in E2E_TOOL_OUT
+#   e2e_expect_message TEXT         fails unless the message box that is up says exactly TEXT
+#                                   (written with \r\n between lines)
+#   e2e_nshost_create TAG           namespace ICMP test host (root; else skip) named TAG and a
+#                                   number unique to this run; its address is then in
+#                                   E2E_NSHOST_ADDR (call it directly, not in $(...))
+#   e2e_nshost_silent|answer|down|up|remove TAG
+#   e2e_nshost_echoes TAG           echo requests the host has received so far, answered or not
 #   e2e_http_start [PORT|update]    loopback HTTP server (free port, or the program's update port);
 #                                   sets E2E_HTTP_PORT, E2E_HTTP_ROUTES, E2E_HTTP_LOG
+#   e2e_port_lock PORT              take turns on a fixed port with other builds' runs
+#   e2e_port_free PORT              fail, saying so, when another program listens on PORT
 #   e2e_http_route PATH [opts...]   script a page (see lib/httpserver.py route --help)
 #   e2e_http_requests [opts...]     print the recorded requests (lib/httpserver.py requests)
 #   e2e_log MSG / e2e_fail MSG / e2e_skip MSG (exit 77; with CI=true a failure instead)
@@ -34,9 +46,10 @@
 # Run Wine programs with their output in a file, not in $(...): Wine's helper processes
 # inherit it and hold the pipe open until the session ends.
 #
-# Window titles: the main window is "  Vantrel" (two leading blanks); message boxes "信息：".
-
 set -u
+# Window titles: the main window has two leading blanks; every message box has this caption.
+E2E_MAIN_TITLE="  Vantrel"
+E2E_MESSAGE_TITLE="信息："
 E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # The system's Python (the fixtures need nothing else; a version manager's shim would stand
 # between the scenario and the server process it starts).
@@ -56,6 +69,9 @@ E2E_PROGRAM_PID=""
 E2E_EXIT_CODE=""
 E2E_HTTP_PID=""
 E2E_NSHOSTS=()
+# Namespaces and links are machine-wide: a number unique to this run keeps two runs (of this
+# build or another checkout) off each other's test hosts.
+E2E_RUN_ID=${E2E_RUN_ID:-$(($$ % 100000))}
 E2E_SCREEN=${E2E_SCREEN:-1280x1024x24}
 
 e2e_log() { printf '[%s %s] %s\n' "$(date +%T.%3N)" "$E2E_NAME" "$*" >&2; }
@@ -75,8 +91,10 @@ e2e_cleanup() {
   trap "" INT TERM HUP  # a second signal must not cut the clean-up short
   set +e
   if [ -n "${E2E_WATCHDOG:-}" ]; then
-    kill "$E2E_WATCHDOG" 2>/dev/null
+    # Its sleep first: once the watchdog is gone the sleep would belong to init, out of reach,
+    # and hold every file the scenario inherited (a caller's lock among them) for minutes.
     pkill -TERM -P "$E2E_WATCHDOG" 2>/dev/null
+    kill "$E2E_WATCHDOG" 2>/dev/null
   fi
   e2e_stop_program
   vantrel_xephyr_stop
@@ -206,19 +224,23 @@ e2e_two_monitors() {
   vantrel_xephyr_start "$E2E_MONITORS" || e2e_fail "Xephyr did not start"
   e2e_log "two monitors ($E2E_MONITORS) on display $DISPLAY"
 }
+# The namespace test host TAG of this run (at most 6 characters before the run's number).
+e2e_nshost_name() { printf '%s%s' "${1:0:6}" "$E2E_RUN_ID"; }
 
 e2e_nshost_create() {
-  local why
+  local why name
   why=$("$E2E_LIB/nshost" check) || e2e_skip "$why"
-  E2E_NSHOSTS+=("$1")
-  E2E_NSHOST_ADDR=$("$E2E_LIB/nshost" create "$1") ||
-    e2e_fail "namespace test host $1 could not be made"
+  name=$(e2e_nshost_name "$1")
+  E2E_NSHOSTS+=("$name")
+  E2E_NSHOST_ADDR=$("$E2E_LIB/nshost" create "$name") ||
+    e2e_fail "namespace test host $name could not be made"
 }
-e2e_nshost_silent() { "$E2E_LIB/nshost" silent "$1"; }
-e2e_nshost_answer() { "$E2E_LIB/nshost" answer "$1"; }
-e2e_nshost_down() { "$E2E_LIB/nshost" down "$1"; }
-e2e_nshost_up() { "$E2E_LIB/nshost" up "$1"; }
-e2e_nshost_remove() { "$E2E_LIB/nshost" remove "$1"; }
+e2e_nshost_silent() { "$E2E_LIB/nshost" silent "$(e2e_nshost_name "$1")"; }
+e2e_nshost_answer() { "$E2E_LIB/nshost" answer "$(e2e_nshost_name "$1")"; }
+e2e_nshost_down() { "$E2E_LIB/nshost" down "$(e2e_nshost_name "$1")"; }
+e2e_nshost_up() { "$E2E_LIB/nshost" up "$(e2e_nshost_name "$1")"; }
+e2e_nshost_remove() { "$E2E_LIB/nshost" remove "$(e2e_nshost_name "$1")"; }
+e2e_nshost_echoes() { "$E2E_LIB/nshost" echoes "$(e2e_nshost_name "$1")"; }
 
 # The port of the program's update address when it is on loopback (the test builds).
 e2e_update_port() {
@@ -234,11 +256,7 @@ e2e_http_start() {
     port=$(e2e_update_port) ||
       e2e_skip "the program's update address ($VANTREL_UPDATE_URL) is not on loopback; configure with -DVANTREL_UPDATE_URL=http://127.0.0.1:<port>/vtrq.txt (scripts/test does)"
   fi
-  if [ "$port" != 0 ]; then
-    # Builds of other checkouts may use the same fixed port: take turns.
-    exec 8>"${TMPDIR:-/tmp}/vantrel-e2e-port-$port.lock"
-    flock -w 600 8 || e2e_fail "port $port stayed busy"
-  fi
+  [ "$port" != 0 ] && e2e_port_lock "$port"
   E2E_HTTP_ROUTES="$E2E_TMP/routes.json"
   E2E_HTTP_LOG="$E2E_TMP/requests.jsonl"
   rm -f "$E2E_TMP/http.port"
@@ -246,8 +264,11 @@ e2e_http_start() {
     --port "$port" --port-file "$E2E_TMP/http.port" 9>&- 8>&- </dev/null >/dev/null \
     2>>"$E2E_TMP/http.err" &
   E2E_HTTP_PID=$!
-  e2e_wait_for 10 test -s "$E2E_TMP/http.port" ||
+  if ! e2e_wait_for 10 test -s "$E2E_TMP/http.port"; then
+    grep -q 'already in use' "$E2E_TMP/http.err" &&
+      e2e_fail "the test setup cannot run: port $port is already in use by another program ($(e2e_port_user "$port")); not a failure of Vantrel"
     e2e_fail "HTTP test server did not start: $(cat "$E2E_TMP/http.err")"
+  fi
   E2E_HTTP_PORT=$(cat "$E2E_TMP/http.port")
   e2e_log "HTTP test server on 127.0.0.1:$E2E_HTTP_PORT"
 }
@@ -266,8 +287,9 @@ e2e_program_process() {
 }
 
 # e2e_watch_programs NAME FILE: records every process of this prefix whose name is NAME (for
-# example rundll32.exe; Wine names some processes without the ".exe"), as it appears, one line "<pid> <command line>" in FILE. Polls every
-# 5 ms in the background and stops when the scenario ends.
+# example rundll32.exe; Wine names some processes without the ".exe"), as it appears, one
+# line "<pid> <command line>" in FILE. Polls every 5 ms in the background and stops when the
+# scenario ends.
 e2e_watch_programs() {
   : >"$2"
   "$E2E_PYTHON" - "$1" "$2" "$WINEPREFIX" $$ 9>&- 8>&- </dev/null >/dev/null 2>&1 <<'PY' &
@@ -300,4 +322,61 @@ with open(out, "a", buffering=1) as log:
             log.write(f"{pid} {cmd}\n")
         time.sleep(0.005)
 PY
+}
+
+# Takes the machine-wide lock of fixed port $1 (held until the scenario ends): builds of other
+# checkouts, and the run command of this one, may be configured with the same port. The lock
+# lives in /tmp whatever TMPDIR says, so every run on the machine sees the same one.
+e2e_port_lock() {
+  exec 8>"/tmp/vantrel-e2e-port-$1.lock"
+  flock -w 600 8 || e2e_fail "the test setup cannot run: port $1 stayed locked by another run for 10 minutes"
+}
+
+# What listens on loopback port $1 (for messages), or nothing.
+e2e_port_user() { ss -Hltnp "sport = :$1" 2>/dev/null | awk '{print $NF}' | head -n1; }
+
+# Fails unless nothing listens on port $1 (call with its lock held).
+e2e_port_free() {
+  local user
+  user=$(ss -Hltn "sport = :$1" 2>/dev/null)
+  [ -z "$user" ] ||
+    e2e_fail "the test setup cannot run: port $1 is already in use by another program ($(e2e_port_user "$1")); not a failure of Vantrel"
+}
+
+e2e_tray_visible() { e2e_title_visible "Wine System Tray"; }
+
+e2e_main_id() { e2e_find_window "$E2E_MAIN_TITLE" | head -n1; }
+
+_e2e_main_mapped() {
+  local id
+  id=$(e2e_main_id)
+  [ -n "$id" ] && e2e_window_visible "$id"
+}
+_e2e_main_unmapped() { ! _e2e_main_mapped; }
+
+# Start-up found the device: the main window was shown, then hidden once the device answered,
+# and the tray icon is up. Wine can unmap a window up to 2 s after the program hid it.
+e2e_wait_monitoring() {
+  e2e_wait_for "$1" _e2e_main_mapped || { e2e_log "the main window was never shown"; return 1; }
+  e2e_wait_for "$1" _e2e_main_unmapped || { e2e_log "the main window was not hidden"; return 1; }
+  e2e_tray_visible || { e2e_log "no tray icon"; return 1; }
+}
+
+e2e_tool() {
+  local tool=$VANTREL_BUILD_DIR/tests/vantrel_e2e_tool.exe
+  [ -f "$tool" ] || e2e_fail "no helper program at $tool (built with the tests)"
+  E2E_TOOL_OUT=$E2E_TMP/tool.out
+  "$VANTREL_WINE" "$tool" "$@" 9>&- 8>&- </dev/null >"$E2E_TOOL_OUT" 2>"$E2E_TMP/tool.err"
+}
+
+e2e_expect_message() {
+  local expected
+  expected=$(printf '%b' "$1")
+  e2e_tool text "$E2E_MESSAGE_TITLE" || e2e_fail "no message box to read"
+  if ! printf '%s' "$expected" | cmp -s - "$E2E_TOOL_OUT"; then
+    e2e_log "expected: $(printf '%s' "$expected" | od -c | head -n 12)"
+    e2e_log "shown:    $(od -c "$E2E_TOOL_OUT" | head -n 12)"
+    e2e_fail "the message box says [$(cat "$E2E_TOOL_OUT")], not [$expected]"
+  fi
+  e2e_log "message box text as expected"
 }

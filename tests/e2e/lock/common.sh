@@ -6,12 +6,11 @@
 LOCK_SCREEN_SIZE=${E2E_SCREEN%x*}  # 1280x1024x24 -> 1280x1024
 
 # A program directory (with the files given) whose settings watch a fresh test host every
-# PERIOD seconds with THRESHOLD: lock_program_dir PREFIX PERIOD THRESHOLD [file...]. The host's
-# name (in LOCK_HOST) is PREFIX (at most 4 characters) and a number unique to this run, since
-# test hosts are machine-wide and other builds may run the same scenario at the same time.
+# PERIOD seconds with THRESHOLD: lock_program_dir TAG PERIOD THRESHOLD [file...]. The host is
+# the test host TAG (in LOCK_HOST) of this run.
 lock_program_dir() {
   local period=$2 threshold=$3
-  LOCK_HOST=$1$(($$ % 10000))
+  LOCK_HOST=$1
   shift 3
   e2e_nshost_create "$LOCK_HOST"
   LOCK_DEVICE=$E2E_NSHOST_ADDR
@@ -57,13 +56,24 @@ lock_difference() {
 # Largest channel value (0 to 1) in screenshot $1: 0 for an all-black screen.
 lock_brightest() { convert "$1" -format '%[fx:maxima]' info:; }
 
-# Silences the device and waits up to LIMIT seconds for the cover; prints the delay in ms.
+lock_echoes() { e2e_nshost_echoes "$LOCK_HOST"; }
+_lock_ticked() { [ "$(lock_echoes)" -gt "$_lock_echoes_seen" ]; }
+
+# Silences the device just after a tick's echo request (answered), so the next request is a
+# whole period away, and waits up to LIMIT seconds for the cover. Sets LOCK_UP_MS, the delay,
+# and LOCK_MISSED, the echo requests the host received from the silence until the cover was
+# seen: with a period longer than the one-second echo wait, the cover comes between the
+# request that made the last miss and the next, so this is the number of missed ticks.
 lock_silence_until_cover() {
-  local limit=$1 t0
+  local limit=$1 t0 base
+  _lock_echoes_seen=$(lock_echoes)
+  e2e_wait_for 10 _lock_ticked || e2e_fail "the program sends no echo requests"
   e2e_nshost_silent "$LOCK_HOST"
+  base=$(lock_echoes)
   t0=$(now_ms)
   e2e_wait_for "$limit" lock_cover_up || return 1
-  echo $(($(now_ms) - t0))
+  LOCK_MISSED=$(($(lock_echoes) - base))
+  LOCK_UP_MS=$(($(now_ms) - t0))
 }
 
 # Lets the device answer again and waits up to LIMIT seconds for the cover to go; prints the
@@ -74,13 +84,4 @@ lock_answer_until_gone() {
   t0=$(now_ms)
   e2e_wait_for "$limit" lock_cover_down || return 1
   echo $(($(now_ms) - t0))
-}
-
-# Waits until start-up has found the device and hidden the main window, so monitoring runs.
-# The window exists (unmapped) before start-up probes, and may show for a moment before the
-# hide: give start-up 3 s, then expect it hidden.
-lock_wait_monitoring() {
-  e2e_wait_window "$1" "$SPINE_MAIN_TITLE" >/dev/null || return 1
-  sleep 3
-  e2e_wait_for 10 spine_main_hidden
 }

@@ -3,9 +3,6 @@
 # Without a window manager Wine's X window of a top-level window is its client area, so client
 # coordinates are offsets from the X window's position.
 
-SPINE_MAIN_TITLE="  Vantrel"
-SPINE_MESSAGE_TITLE="信息："
-
 # The update check finds the program's own version "1.0" and lets start-up go on.
 spine_serve_current_version() {
   e2e_http_start update
@@ -13,13 +10,9 @@ spine_serve_current_version() {
   e2e_http_route /v2.txt --body "vantrelver[1.0]vantreldl[http://127.0.0.1:$E2E_HTTP_PORT/dl]"
 }
 
-spine_main_id() { e2e_find_window "$SPINE_MAIN_TITLE" | head -n1; }
+spine_main_id() { e2e_main_id; }
 
-spine_main_visible() {
-  local id
-  id=$(spine_main_id)
-  [ -n "$id" ] && e2e_window_visible "$id"
-}
+spine_main_visible() { _e2e_main_mapped; }
 
 spine_main_hidden() { ! spine_main_visible; }
 
@@ -29,7 +22,7 @@ spine_wait_main_visible() {
   spine_main_id
 }
 
-spine_message_box_visible() { e2e_title_visible "$SPINE_MESSAGE_TITLE"; }
+spine_message_box_visible() { e2e_title_visible "$E2E_MESSAGE_TITLE"; }
 
 spine_no_message_box() { ! spine_message_box_visible; }
 

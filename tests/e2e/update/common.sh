@@ -2,8 +2,6 @@
 # e2e_begin: the two update pages on the program's update port, a browser that records what it
 # was asked to open, and the program's own view of start-up going on.
 
-UPDATE_MESSAGE_TITLE="信息："
-
 # The second page's path is unique to this run: on a shared machine a program of another build
 # may ask the fixed update port for the first page too, but never for this one.
 UPDATE_SECOND_PATH="/v2-$$-$RANDOM.txt"
@@ -50,8 +48,6 @@ update_browser_opened() { [ -s "$UPDATE_BROWSER_LOG" ]; }
 update_startup_went_on() {
   [ -f "$E2E_PROGRAM_DIR/zq.ini" ] && [ -f "$E2E_PROGRAM_DIR/cs.ini" ]
 }
-
-update_message_box() { e2e_find_window "$UPDATE_MESSAGE_TITLE" | head -n1; }
 
 update_no_settings_files() {
   local f
