@@ -12,7 +12,7 @@ picture=$VANTREL_SOURCE_DIR/resources/SG.jpg
 spine_serve_current_version
 lock_program_dir lkf 1 2 "$picture"
 e2e_start_program
-lock_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
+e2e_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
 sleep 1.5
 
 failed=0

@@ -30,7 +30,7 @@ give_recorder_keyboard() {
 spine_serve_current_version
 lock_program_dir lkk 1 2 "$VANTREL_SOURCE_DIR/resources/SG.jpg"
 e2e_start_program
-lock_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
+e2e_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
 
 (cd "$recorder_dir" && exec "$VANTREL_WINE" ./recorder.exe --keys 9>&- 8>&- </dev/null \
    >>"$E2E_TMP/recorder.log" 2>&1) &

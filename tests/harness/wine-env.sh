@@ -86,36 +86,50 @@ vantrel_wineserver_kill() {
   return 0
 }
 
-# Starts an Xvfb on a free display number. Sets VANTREL_XVFB_PID and exports DISPLAY.
-# $1: screen geometry, default 1280x1024x24.
-vantrel_xvfb_start() {
-  local screen=${1:-1280x1024x24} f n=""
+# Starts X server command "$2..." (which gets -displayfd 3) in the background on a free display
+# number: stores its pid in the variable named $1 and exports DISPLAY. Fails when it does not
+# come up.
+vantrel_x_server_start() {
+  local pid_var=$1 f n="" pid
+  shift
   f=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$f" 9>&- >/dev/null 2>&1 &
-  VANTREL_XVFB_PID=$!
+  "$@" -displayfd 3 3>"$f" 9>&- 8>&- </dev/null >/dev/null 2>&1 &
+  pid=$!
   for _ in $(seq 200); do
     n=$(head -n1 "$f" 2>/dev/null)
+    # The number is complete once its line is.
     case $n in *[!0-9]* | "") ;; *) [ "$(wc -l <"$f")" -ge 1 ] && break ;; esac
-    if ! kill -0 "$VANTREL_XVFB_PID" 2>/dev/null; then n=""; break; fi
+    if ! kill -0 "$pid" 2>/dev/null; then n=""; break; fi
     sleep 0.05
   done
   rm -f "$f"
   if [ -z "$n" ]; then
-    kill "$VANTREL_XVFB_PID" 2>/dev/null || true
-    VANTREL_XVFB_PID=""
+    kill "$pid" 2>/dev/null || true
+    printf -v "$pid_var" '%s' ""
     return 1
   fi
+  printf -v "$pid_var" '%s' "$pid"
   export DISPLAY=":$n"
 }
 
-vantrel_xvfb_stop() {
-  if [ -n "${VANTREL_XVFB_PID:-}" ]; then
-    kill "$VANTREL_XVFB_PID" 2>/dev/null || true
-    wait "$VANTREL_XVFB_PID" 2>/dev/null || true
-    VANTREL_XVFB_PID=""
+# Stops the X server whose pid is in the variable named $1.
+vantrel_x_server_stop() {
+  local pid=${!1:-}
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    printf -v "$1" '%s' ""
   fi
   return 0
 }
+
+# Starts an Xvfb on a free display number. Sets VANTREL_XVFB_PID and exports DISPLAY.
+# $1: screen geometry, default 1280x1024x24.
+vantrel_xvfb_start() {
+  vantrel_x_server_start VANTREL_XVFB_PID Xvfb -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset
+}
+
+vantrel_xvfb_stop() { vantrel_x_server_stop VANTREL_XVFB_PID; }
 
 # Prints the architecture of a Windows program: i686, x86_64 or unknown (from its PE header).
 vantrel_exe_arch() {
@@ -156,32 +170,10 @@ vantrel_prefix_virtual_desktop() {
 # (geometries in $1, default "1024x768 800x600"), on a free display number. Sets
 # VANTREL_XEPHYR_PID and exports DISPLAY as the Xephyr display.
 vantrel_xephyr_start() {
-  local monitors=${1:-1024x768 800x600} f n="" m screens=()
-  for m in $monitors; do screens+=(-screen "$m"); done
-  f=$(mktemp)
-  Xephyr -displayfd 3 -br "${screens[@]}" +xinerama -nolisten tcp -noreset 3>"$f" 9>&- 8>&- \
-    </dev/null >/dev/null 2>&1 &
-  VANTREL_XEPHYR_PID=$!
-  for _ in $(seq 200); do
-    n=$(head -n1 "$f" 2>/dev/null)
-    case $n in *[!0-9]* | "") ;; *) break ;; esac
-    if ! kill -0 "$VANTREL_XEPHYR_PID" 2>/dev/null; then n=""; break; fi
-    sleep 0.05
-  done
-  rm -f "$f"
-  if [ -z "$n" ]; then
-    kill "$VANTREL_XEPHYR_PID" 2>/dev/null || true
-    VANTREL_XEPHYR_PID=""
-    return 1
-  fi
-  export DISPLAY=":$n"
+  local m screens=()
+  for m in ${1:-1024x768 800x600}; do screens+=(-screen "$m"); done
+  vantrel_x_server_start VANTREL_XEPHYR_PID Xephyr -br "${screens[@]}" +xinerama -nolisten tcp \
+    -noreset
 }
 
-vantrel_xephyr_stop() {
-  if [ -n "${VANTREL_XEPHYR_PID:-}" ]; then
-    kill "$VANTREL_XEPHYR_PID" 2>/dev/null || true
-    wait "$VANTREL_XEPHYR_PID" 2>/dev/null || true
-    VANTREL_XEPHYR_PID=""
-  fi
-  return 0
-}
+vantrel_xephyr_stop() { vantrel_x_server_stop VANTREL_XEPHYR_PID; }

@@ -483,7 +483,9 @@ bool setResolution(int width, int height) {
 
 // The resolution goes up while the cover is up (where the desktop allows it: a Wine virtual
 // desktop, a real PC): the cover grows with the screen, leaving no part of it bare.
-TEST_F(LockWindow, FollowsResolutionChange) {
+// Disabled in the plain runs: only a Wine virtual desktop can change its resolution, so the
+// test command runs it there alone (win_resolution_change).
+TEST_F(LockWindow, DISABLED_FollowsResolutionChange) {
   if (!setResolution(800, 600)) GTEST_SKIP() << "this desktop cannot change its resolution";
   writePicture(encodeJpeg(64, 64, Kind::Rgb, false));  // red | blue
   bool changed = false;

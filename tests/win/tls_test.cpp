@@ -62,8 +62,9 @@ TEST(TlsTestCa, DISABLED_Install) {
 TEST(TlsTestCa, DISABLED_Remove) {
   HCERTSTORE roots = openRoots();
   ASSERT_TRUE(roots) << GetLastError();
-  if (PCCERT_CONTEXT ca = installedCa(roots, testCa()))
+  if (PCCERT_CONTEXT ca = installedCa(roots, testCa())) {
     EXPECT_TRUE(CertDeleteCertificateFromStore(ca)) << GetLastError();  // frees the context
+  }
   CertControlStore(roots, 0, CERT_STORE_CTRL_COMMIT, nullptr);
   CertCloseStore(roots, 0);
 }
