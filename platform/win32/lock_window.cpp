@@ -221,7 +221,8 @@ void placeCover(HWND window) {
   for (HWND extra; (extra = GetDlgItem(window, id)) != nullptr; ++id) DestroyWindow(extra);
 }
 
-// The largest monitor: the picture is decoded once, at a scale that still covers it.
+// The widest and the tallest monitor's sizes: the picture is decoded once, at a scale that
+// still covers every monitor.
 void largestMonitor(int& width, int& height) {
   width = GetSystemMetrics(SM_CXSCREEN);
   height = GetSystemMetrics(SM_CYSCREEN);

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Loopback HTTPS test servers for the Windows TLS tests.
 
-usage: tls_server.py PORTFILE SPEC [SPEC ...]
-  SPEC is NAME:CERT:KEY (an HTTPS server with that certificate) or NAME:files:DIR (a plain
+usage: tls_server.py PORTFILE SERVER [SERVER ...]
+  SERVER is NAME:CERT:KEY (an HTTPS server with that certificate) or NAME:files:DIR (a plain
   HTTP server for the files in DIR, such as a certificate revocation list).
 
-Starts one server per SPEC on 127.0.0.1 with a port the system hands out, writes "NAME PORT"
+Starts each SERVER on 127.0.0.1 with a port the system hands out, writes "NAME PORT"
 lines to PORTFILE once all listen, and serves until killed. Every GET to an HTTPS server gets a
 small page naming the server, so a test can tell which one answered.
 """
@@ -49,8 +49,8 @@ def serve_files(directory):
 def main():
     portfile = sys.argv[1]
     lines = []
-    for spec in sys.argv[2:]:
-        name, first, second = spec.split(":")
+    for server in sys.argv[2:]:
+        name, first, second = server.split(":")
         port = serve_files(second) if first == "files" else serve(name, first, second)
         lines.append("%s %d\n" % (name, port))
     with open(portfile + ".tmp", "w") as f:
