@@ -304,10 +304,12 @@ bool MainWindow::putUpTrayIcon() {
   data.uCallbackMessage = tray.callbackMessage;
   data.hIcon = smallIcon;
   tray.tip.copy(data.szTip, std::size(data.szTip) - 1);
+  auto notifyIcon = systemCallHooks().shellNotifyIcon ? systemCallHooks().shellNotifyIcon
+                                                      : Shell_NotifyIconW;
   for (int attempt = 1; attempt <= kTrayAddAttempts; ++attempt) {
-    if (Shell_NotifyIconW(NIM_ADD, &data)) return true;
+    if (notifyIcon(NIM_ADD, &data)) return true;
     // An icon already up under this id (the taskbar kept it) only needs its data renewed.
-    if (Shell_NotifyIconW(NIM_MODIFY, &data)) return true;
+    if (notifyIcon(NIM_MODIFY, &data)) return true;
     if (attempt < kTrayAddAttempts) Sleep(kTrayRetryDelayMs);
   }
   return false;

@@ -52,6 +52,8 @@ struct SystemCallHooks {
   BOOL(WINAPI* shellExecuteEx)(SHELLEXECUTEINFOA* info) = nullptr;
   BOOLEAN(WINAPI* setSuspendState)(BOOLEAN hibernate, BOOLEAN force, BOOLEAN noWakeEvents) =
       nullptr;
+  // What the tray icon tells the taskbar (its tooltip among it) cannot be read back from it.
+  BOOL(WINAPI* shellNotifyIcon)(DWORD message, NOTIFYICONDATAW* data) = nullptr;
 };
 SystemCallHooks& systemCallHooks();
 

@@ -1,28 +1,28 @@
 #!/usr/bin/env bash
-# One instance per program directory. The first start monitors loopback (its main window ends
-# hidden); a second start from the same directory brings the first one's main window up and
+# One instance per program directory. The first start monitors a namespace test host (a monitor
+# tick's echo reaches it; its main window ends hidden); a second start from the same directory brings the first one's main window up and
 # ends with exit code 0 without touching any file, and the first one keeps running.
 # e2e-timeout: 180
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
 . "$(dirname "$0")/spine/common.sh"
 
-tray_visible() { e2e_title_visible "Wine System Tray"; }
-
 spine_serve_current_version
+e2e_nshost_create inst
 saved=$E2E_TMP/saved
 mkdir -p "$saved"
-printf '127.0.0.1' >"$saved/ip.ini"
-printf '3' >"$saved/zq.ini"
+printf '%s' "$E2E_NSHOST_ADDR" >"$saved/ip.ini"
+printf '1' >"$saved/zq.ini"
 printf '5' >"$saved/cs.ini"
 e2e_program_dir "$saved/ip.ini" "$saved/zq.ini" "$saved/cs.ini"
 
 e2e_start_program
 first=$E2E_PROGRAM_PID
-e2e_wait_for 60 tray_visible || e2e_fail "no tray icon"
-e2e_wait_for 30 test -n "$(spine_main_id)" || e2e_fail "no main window"
-sleep 4
-spine_main_hidden || e2e_fail "the first instance did not hide its main window"
+# Start-up stops probing at the first answer, so a second echo comes from a monitor tick.
+ticked() { [ "$(e2e_nshost_echoes inst)" -ge 2 ]; }
+e2e_wait_for 60 ticked || e2e_fail "no monitor tick reached the phone: the first instance is not monitoring"
+# Wine unmaps a hidden window up to 2 s late without a window manager.
+e2e_wait_for 5 spine_main_hidden || e2e_fail "the first instance did not hide its main window"
 listing() { (cd "$E2E_PROGRAM_DIR" && ls -l --time-style=+%s.%N && cat ./*.ini); }
 before=$(listing)
 

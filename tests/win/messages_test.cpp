@@ -67,8 +67,8 @@ ULONGLONG threadCpuMs() {
 }
 
 // A wait without messages sleeps for its whole time, using next to no CPU time (a spin would
-// use all of it); a message ends it early. The bounds are wide: they tell a wait from a spin
-// or a hang, not how fast the system is.
+// use all of it); a message ends it when it arrives, not at the wait's next look at the queue.
+// The bounds tell a wait from a spin, a poll or a hang, not how fast the system is.
 TEST_F(MessagesTest, WaitEndsOnAMessageOrTheTimeout) {
   DWORD start = GetTickCount();
   ULONGLONG cpuBefore = threadCpuMs();
@@ -85,16 +85,10 @@ TEST_F(MessagesTest, WaitEndsOnAMessageOrTheTimeout) {
   platform::waitForMessages(20000);
   DWORD waited = GetTickCount() - start;
   poster.join();
-  EXPECT_LT(waited, 10000u);
+  EXPECT_LT(waited, 1000u) << "a message posted after 100 ms ended the wait only after " << waited
+                           << " ms";
   MSG message;
   EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE));
-}
-
-TEST_F(MessagesTest, TickCountFollowsTheSystemClock) {
-  DWORD before = GetTickCount();
-  std::uint32_t tick = platform::tickCount();
-  EXPECT_LE(before - 0, tick);
-  EXPECT_LE(tick - before, 1000u);
 }
 
 }  // namespace

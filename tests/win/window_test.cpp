@@ -467,10 +467,40 @@ TEST_F(MainWindowTest, TrayIconComesBackWhenTheTaskbarIsRecreated) {
   EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon)) << "the icon was not put back";
 }
 
-TEST_F(MainWindowTest, TrayTipOfAnyLengthIsAccepted) {
+// The tooltip the taskbar is given, recorded on its way (the taskbar cannot be asked for it);
+// the call still reaches the system.
+struct TrayTip {
+  bool flagged = false;
+  std::wstring text;
+};
+TrayTip g_trayTip;
+BOOL WINAPI recordTrayIcon(DWORD message, NOTIFYICONDATAW* data) {
+  if (message == NIM_ADD || message == NIM_MODIFY) {
+    g_trayTip.flagged = (data->uFlags & NIF_TIP) != 0;
+    g_trayTip.text = data->szTip;
+  }
+  return Shell_NotifyIconW(message, data);
+}
+
+TEST_F(MainWindowTest, TrayIconShowsItsTipOfAnyLength) {
+  systemCallHooks().shellNotifyIcon = recordTrayIcon;
   Text longTip(40, 'a');
   for (int i = 0; i < 20; ++i) longTip += "\xD0\xC5";  // "信" twenty times
-  EXPECT_TRUE(platform::addTrayIcon(kTrayIconId, kTrayCallback, longTip));
+  const struct {
+    Text tip;
+    std::wstring shown;
+  } cases[] = {
+      {"Vantrel", L"Vantrel"},
+      // Cut to the 62 bytes a code page 936 tip may have, never mid-character.
+      {longTip, std::wstring(40, L'a') + std::wstring(11, L'\x4FE1')},
+  };
+  for (const auto& c : cases) {
+    g_trayTip = TrayTip();
+    EXPECT_TRUE(platform::addTrayIcon(kTrayIconId, kTrayCallback, c.tip));
+    EXPECT_TRUE(g_trayTip.flagged) << "the icon has no tooltip";
+    EXPECT_EQ(g_trayTip.text, c.shown);
+  }
+  systemCallHooks().shellNotifyIcon = nullptr;
 }
 
 TEST_F(MainWindowTest, MonitorTimerTicksUntilStopped) {
