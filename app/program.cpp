@@ -7,9 +7,10 @@
 #include "platform/platform.h"
 #include "ui/main_window.h"
 #include "update/update_check.h"
+#include "vantrel_version.h"
 
 Text programDirectory;
-const char* const kProgramVersion = "1.0";
+const char* const kProgramVersion = VANTREL_VERSION_TEXT;
 
 namespace {
 

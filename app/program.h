@@ -6,7 +6,8 @@
 #include "text/text.h"
 
 extern Text programDirectory;
-extern const char* const kProgramVersion;  // "1.0"
+// The project's version ("1.0"), from vantrel_version.h.
+extern const char* const kProgramVersion;
 
 int programMain();
 void onMainWindowCreated();

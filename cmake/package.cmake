@@ -3,10 +3,16 @@
 #
 #   Vantrel.exe       the program (stripped; it needs no DLL beside it)
 #   SG.jpg            the picture the cover shows; the user may replace it
+#   README.txt        whether Vantrel.exe is signed, and "unpack first" (cmake/sign-package.cmake)
 #   guide/            the user guide: index.html (open it in a browser), README.md, images/
 #
 # The picture and the guide are required: a package without them fails to build rather than
 # ship incomplete.
+#
+# Signing: VANTREL_SIGN_CERT and VANTREL_SIGN_KEY in the environment of the packaging command
+# (and optionally VANTREL_SIGN_KEY_PASSWORD_FILE, VANTREL_SIGN_TIMESTAMP_URL) sign the packaged
+# Vantrel.exe; without them the package is built unsigned and says so. See
+# cmake/sign-package.cmake.
 if(NOT WIN32)
   return()
 endif()
@@ -28,4 +34,7 @@ set(CPACK_PACKAGE_FILE_NAME "Vantrel-${PROJECT_VERSION}-${VANTREL_PACKAGE_ARCH}"
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 # The debug sections of the build stay out of the package.
 set(CPACK_STRIP_FILES ON)
+# Signs the staged program after it has been stripped (a later change would break the
+# signature) and writes README.txt.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sign-package.cmake)
 include(CPack)

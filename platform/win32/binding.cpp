@@ -82,13 +82,13 @@ std::wstring wideFromAnsi(const Text& text) {
   return wide;
 }
 
-Text ansiFromWide(const std::wstring& text) {
+Text ansiFromWide(const std::wstring& text, DWORD flags) {
   if (text.empty()) return Text();
-  int size = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
+  int size = WideCharToMultiByte(936, flags, text.data(), static_cast<int>(text.size()), nullptr,
+                                 0, nullptr, nullptr);
   Text ansi(size > 0 ? size : 0, '\0');
   if (size > 0)
-    WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), ansi.data(), size,
+    WideCharToMultiByte(936, flags, text.data(), static_cast<int>(text.size()), ansi.data(), size,
                         nullptr, nullptr);
   return textFromBytes(ansi.data(), ansi.size());
 }

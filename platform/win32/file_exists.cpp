@@ -5,7 +5,7 @@
 namespace platform {
 
 bool fileExists(const Text& path) {
-  return GetFileAttributesW(wideFromAnsi(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace platform

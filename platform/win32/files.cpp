@@ -32,8 +32,8 @@ namespace platform {
 
 bool readWholeFile(const Text& path, Bytes& contents) {
   contents.clear();
-  std::wstring widePath = wideFromAnsi(path);
-  FileHandle file(CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  const std::wstring wide = widePath(path);
+  FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
   LARGE_INTEGER size;
@@ -56,8 +56,8 @@ bool readWholeFile(const Text& path, Bytes& contents) {
 }
 
 bool writeWholeFile(const Text& path, const Bytes& contents) {
-  std::wstring widePath = wideFromAnsi(path);
-  FileHandle file(CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const std::wstring wide = widePath(path);
+  FileHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
   std::size_t written = 0;

@@ -11,7 +11,7 @@ namespace {
 // "Vantrel-" and a hash of the directory, lower-cased (paths are case-insensitive): the same
 // for every start from that directory, different for a copy in another one.
 std::wstring instanceName(const Text& directory) {
-  std::wstring wide = wideFromAnsi(directory);
+  std::wstring wide = widePath(directory);
   if (!wide.empty()) CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (wchar_t c : wide) {

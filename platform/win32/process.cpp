@@ -53,17 +53,17 @@ HWND ownerToolWindow() { return g_ownerToolWindow; }
 
 namespace platform {
 
-// Paths are kept as code page 936 texts like every other text, and handed to the -W functions,
-// so a directory with Chinese characters works whatever the system code page is.
+// The core gets the folder as a code page 936 text; the backend keeps it in UTF-16 and turns
+// the paths the core builds from that text back into it (program_folder.cpp).
 Text executableDirectory() {
   std::wstring path = moduleFileName();
   std::size_t lastBackslash = path.rfind(L'\\');
-  return ansiFromWide(lastBackslash == std::wstring::npos ? std::wstring()
-                                                          : path.substr(0, lastBackslash));
+  return rememberProgramFolder(lastBackslash == std::wstring::npos ? std::wstring()
+                                                                   : path.substr(0, lastBackslash));
 }
 
 void setCurrentDirectory(const Text& directory) {
-  std::wstring wide = wideFromAnsi(directory);
+  std::wstring wide = widePath(directory);
   SetCurrentDirectoryW(wide.c_str());
 }
 

@@ -20,7 +20,15 @@ UINT instanceShowMessage(const Text& directory);
 
 // Code page 936 bytes to UTF-16 and back; every text shown goes through the -W functions.
 std::wstring wideFromAnsi(const Text& text);
-Text ansiFromWide(const std::wstring& text);
+// flags go to WideCharToMultiByte (WC_NO_BEST_FIT_CHARS for paths).
+Text ansiFromWide(const std::wstring& text, DWORD flags = 0);
+
+// The program's folder as Windows reports it (UTF-16), remembered for the rest of the run; the
+// result is its code page 936 text, which the core appends file names to.
+Text rememberProgramFolder(const std::wstring& folder);
+// A path from the core in UTF-16: one that begins with the program folder's text begins with
+// the remembered folder itself, so folders with letters outside code page 936 work.
+std::wstring widePath(const Text& path);
 
 // Restricts the search for the libraries Windows loads on the program's behalf to the system
 // directory (where the system offers it). Called first thing at process start.

@@ -1,10 +1,11 @@
 // Whole-file reads and writes under Wine: byte-exact round trips, truncation, the sharing
-// modes, paths in code page 936 and the size limit.
+// modes, paths in code page 936, program folders with letters outside it, and the size limit.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
@@ -124,6 +125,75 @@ TEST_F(FilesTest, PathsAreCodePage936) {
   DeleteFileW(wideFromAnsi(file).c_str());
   RemoveDirectoryW(wideFromAnsi(chineseDirectory).c_str());
 }
+
+// A program folder whose name holds letters code page 936 lacks: the core's text of it is lossy,
+// yet the files, the current directory and the single-instance claim reach the folder itself.
+struct ForeignFolderCase {
+  const char* name;
+  const wchar_t* folder;
+  const wchar_t* sibling;  // another folder whose name gives the same code page 936 text
+};
+void PrintTo(const ForeignFolderCase& folder, std::ostream* out) { *out << folder.name; }
+
+class ForeignProgramFolderTest : public FilesTest,
+                                 public testing::WithParamInterface<ForeignFolderCase> {
+ protected:
+  void TearDown() override {
+    for (const std::wstring& folder : made_) {
+      DeleteFileW((folder + L"\\zq.ini").c_str());
+      RemoveDirectoryW(folder.c_str());
+    }
+    // The program folder is the test program's own again.
+    platform::executableDirectory();
+    FilesTest::TearDown();
+  }
+  std::wstring makeFolder(const wchar_t* name) {
+    std::wstring folder = wideFromAnsi(directory_) + L"\\" + name;
+    EXPECT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    made_.push_back(folder);
+    return folder;
+  }
+  std::vector<std::wstring> made_;
+};
+
+TEST_P(ForeignProgramFolderTest, FilesCurrentDirectoryAndClaimUseTheFolderItself) {
+  const std::wstring folder = makeFolder(GetParam().folder);
+  const std::wstring sibling = makeFolder(GetParam().sibling);
+
+  const Text text = rememberProgramFolder(folder);
+  ASSERT_TRUE(platform::writeWholeFile(text + "\\zq.ini", bytes("3")));
+  EXPECT_NE(GetFileAttributesW((folder + L"\\zq.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW((sibling + L"\\zq.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(platform::fileExists(text + "\\zq.ini"));
+  Bytes read;
+  ASSERT_TRUE(platform::readWholeFile(text + "\\zq.ini", read));
+  EXPECT_EQ(read, bytes("3"));
+
+  wchar_t saved[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, saved);
+  platform::setCurrentDirectory(text);
+  wchar_t now[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, now);
+  SetCurrentDirectoryW(saved);
+  EXPECT_EQ(lstrcmpiW(now, folder.c_str()), 0);
+
+  EXPECT_TRUE(platform::claimProgramDirectory(text));
+  EXPECT_FALSE(platform::claimProgramDirectory(text)) << "the folder was claimed twice";
+  // The sibling's text is the same bytes, but it is another folder with a claim of its own.
+  const Text siblingText = rememberProgramFolder(sibling);
+  EXPECT_EQ(siblingText, text);
+  EXPECT_TRUE(platform::claimProgramDirectory(siblingText)) << "the sibling counts as claimed";
+  EXPECT_FALSE(platform::fileExists(siblingText + "\\zq.ini"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ForeignProgramFolderTest,
+    testing::Values(ForeignFolderCase{"German", L"J\u00F6rg", L"J\u00E4rg"},
+                    ForeignFolderCase{"Korean", L"\uAE40\uCCA0\uC218", L"\uC774\uC601\uD76C"},
+                    ForeignFolderCase{"Vietnamese", L"Nguy\u1EC5n", L"Nguy\u1EC7n"},
+                    ForeignFolderCase{"French", L"OneDrive - Soci\u00E9t\u00E9 \u0153uvre",
+                                      L"OneDrive - Soci\u00E9t\u00E9 \u00E6uvre"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A file beyond the limit is refused as unreadable and left as it is.
 TEST_F(FilesTest, HugeFileIsRefusedAndKept) {

@@ -7,7 +7,8 @@
 #
 #   e2e_begin                       lock the build's Wine prefix, make it, start a virtual display
 #   e2e_program_dir [file...]       fresh program directory with Vantrel.exe and the files given
-#                                   (sets E2E_PROGRAM_DIR)
+#                                   (sets E2E_PROGRAM_DIR); named E2E_PROGRAM_NAME when that
+#                                   is set (letters outside code page 936, say)
 #   e2e_start_program [args...]     start Vantrel.exe from E2E_PROGRAM_DIR (sets E2E_PROGRAM_PID)
 #   e2e_program_running             true while it runs
 #   e2e_wait_exit SECONDS           wait for it to end; sets E2E_EXIT_CODE; false on timeout
@@ -140,6 +141,10 @@ e2e_begin() {
 
 e2e_program_dir() {
   E2E_PROGRAM_DIR=$(mktemp -d "$E2E_TMP/program.XXXX")
+  if [ -n "${E2E_PROGRAM_NAME:-}" ]; then
+    E2E_PROGRAM_DIR=$E2E_PROGRAM_DIR/$E2E_PROGRAM_NAME
+    mkdir "$E2E_PROGRAM_DIR" || e2e_fail "cannot make the folder $E2E_PROGRAM_NAME"
+  fi
   cp "$VANTREL_EXE" "$E2E_PROGRAM_DIR/Vantrel.exe"
   local f
   for f in "$@"; do cp -r "$f" "$E2E_PROGRAM_DIR/" || e2e_fail "cannot copy $f"; done

@@ -1,0 +1,178 @@
+// The built Vantrel.exe as Explorer sees it: its version resource (read with
+// GetFileVersionInfo, printed the way Properties > Details shows it) carries the program's own
+// version, and its manifest asks for what the program needs on a real desk.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+
+namespace {
+
+// Vantrel.exe of the same build: one directory above this test program.
+std::wstring builtProgram() {
+  wchar_t module[MAX_PATH * 4];
+  DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH * 4);
+  std::wstring path(module, length);
+  for (int up = 0; up < 2; ++up) path = path.substr(0, path.rfind(L'\\'));
+  return path + L"\\Vantrel.exe";
+}
+
+std::string utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                 0, nullptr, nullptr);
+  std::string text(size, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                      nullptr, nullptr);
+  return text;
+}
+
+// "1.0" -> {1, 0, 0, 0}: the four numbers of a version resource.
+std::vector<unsigned> versionNumbers(const std::string& text) {
+  std::vector<unsigned> numbers;
+  std::istringstream parts(text);
+  std::string part;
+  while (std::getline(parts, part, '.')) numbers.push_back(std::stoul(part));
+  numbers.resize(4, 0);
+  return numbers;
+}
+
+class BuiltProgram : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::wstring path = builtProgram();
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return;
+    versionInfo_.resize(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, versionInfo_.data())) versionInfo_.clear();
+  }
+  static void TearDownTestSuite() { versionInfo_.clear(); }
+
+  static std::wstring text(const wchar_t* name) {
+    std::wstring key = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(versionInfo_.data(), key.c_str(), &value, &length) || length == 0)
+      return std::wstring();
+    std::wstring result(static_cast<const wchar_t*>(value), length);
+    while (!result.empty() && result.back() == L'\0') result.pop_back();
+    return result;
+  }
+
+  static std::vector<char> versionInfo_;
+};
+std::vector<char> BuiltProgram::versionInfo_;
+
+TEST_F(BuiltProgram, VersionResourceCarriesTheProgramsVersion) {
+  ASSERT_FALSE(versionInfo_.empty()) << "no version resource in " << utf8(builtProgram());
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedLength = 0;
+  ASSERT_TRUE(VerQueryValueW(versionInfo_.data(), L"\\", reinterpret_cast<void**>(&fixed),
+                             &fixedLength));
+  ASSERT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  const std::vector<unsigned> expected = versionNumbers(kProgramVersion);
+  const std::vector<unsigned> file = {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                                      HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
+  const std::vector<unsigned> product = {
+      HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+      HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS)};
+  EXPECT_EQ(file, expected);
+  EXPECT_EQ(product, expected);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+  // One translation: Simplified Chinese, UTF-16 texts.
+  struct Translation {
+    WORD language, codePage;
+  }* translation = nullptr;
+  UINT translationLength = 0;
+  ASSERT_TRUE(VerQueryValueW(versionInfo_.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &translationLength));
+  ASSERT_EQ(translationLength, sizeof(Translation));
+  EXPECT_EQ(translation->language, 0x0804);
+  EXPECT_EQ(translation->codePage, 1200);
+
+  const std::string version = kProgramVersion;
+  EXPECT_EQ(utf8(text(L"FileVersion")), version);
+  EXPECT_EQ(utf8(text(L"ProductVersion")), version);
+  EXPECT_EQ(text(L"ProductName"), L"Vantrel");
+  EXPECT_EQ(text(L"OriginalFilename"), L"Vantrel.exe");
+  EXPECT_EQ(text(L"InternalName"), L"Vantrel");
+  EXPECT_FALSE(text(L"LegalCopyright").empty());
+  // The description is Chinese: it holds letters of the CJK block, read back as UTF-16.
+  const std::wstring description = text(L"FileDescription");
+  bool chinese = false;
+  for (wchar_t c : description) chinese = chinese || (c >= 0x4E00 && c <= 0x9FFF);
+  EXPECT_TRUE(chinese) << utf8(description);
+
+  // What Explorer's Properties > Details shows, for the record.
+  wchar_t languageName[64] = L"";
+  VerLanguageNameW(translation->language, languageName, 64);
+  std::printf(
+      "Vantrel.exe, Properties > Details:\n"
+      "  File description   %s\n"
+      "  Type               Application\n"
+      "  File version       %u.%u.%u.%u\n"
+      "  Product name       %s\n"
+      "  Product version    %s\n"
+      "  Copyright          %s\n"
+      "  Original filename  %s\n"
+      "  Language           %s (0x%04X, code page %u)\n"
+      "  (program's own version: %s)\n",
+      utf8(description).c_str(), file[0], file[1], file[2], file[3],
+      utf8(text(L"ProductName")).c_str(), utf8(text(L"ProductVersion")).c_str(),
+      utf8(text(L"LegalCopyright")).c_str(), utf8(text(L"OriginalFilename")).c_str(),
+      utf8(languageName).c_str(), translation->language, translation->codePage,
+      kProgramVersion);
+}
+
+// The manifest Windows reads at process creation (resource 1 of type RT_MANIFEST), without its
+// comments.
+std::string builtManifest() {
+  HMODULE image = LoadLibraryExW(builtProgram().c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!image) return std::string();
+  std::string manifest;
+  HRSRC resource = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  if (HGLOBAL loaded = resource ? LoadResource(image, resource) : nullptr) {
+    const char* bytes = static_cast<const char*>(LockResource(loaded));
+    manifest.assign(bytes, SizeofResource(image, resource));
+  }
+  FreeLibrary(image);
+  for (std::size_t open; (open = manifest.find("<!--")) != std::string::npos;) {
+    std::size_t close = manifest.find("-->", open);
+    manifest.erase(open, close == std::string::npos ? std::string::npos : close + 3 - open);
+  }
+  return manifest;
+}
+
+TEST(BuiltManifest, AsksForWhatTheProgramNeeds) {
+  const std::string manifest = builtManifest();
+  ASSERT_FALSE(manifest.empty()) << "no manifest in " << utf8(builtProgram());
+  auto has = [&](const std::string& part) { return manifest.find(part) != std::string::npos; };
+
+  std::string quad = kProgramVersion;
+  for (std::size_t dots = std::count(quad.begin(), quad.end(), '.'); dots < 3; ++dots)
+    quad += ".0";
+  EXPECT_TRUE(has("name=\"Vantrel\" version=\"" + quad + "\"")) << manifest;
+  // No UAC file virtualization.
+  EXPECT_TRUE(has("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"));
+  // Windows 7, 8, 8.1 and 10/11.
+  for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                         "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+    EXPECT_TRUE(has(std::string("<supportedOS Id=\"{") + os + "}\"/>")) << os;
+  EXPECT_TRUE(has("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
+  EXPECT_TRUE(has(">true</gdiScaling>"));
+  // The process stays DPI-unaware: the main window keeps its pixel layout.
+  EXPECT_FALSE(has("dpiAware")) << manifest;
+}
+
+}  // namespace
