@@ -2,6 +2,7 @@
 // with ticks nesting inside it, and the period re-read at every tick.
 #include <string>
 
+#include "period_texts.h"
 #include "sim_fixture.h"
 
 using ::testing::ElementsAre;
@@ -210,13 +211,7 @@ TEST_F(Monitor, ACommandThatFailsToStartIsIgnored) {
 // Each tick re-reads the period: a change takes effect one new period after the tick that read
 // it. A box that does not read as a positive number (emptied to type a new one, letters, 0, a
 // negative number or a product that wraps negative) keeps the timer on its last period.
-struct KeptPeriod {
-  const char* name;
-  Text text;
-  friend void PrintTo(const KeptPeriod& c, std::ostream* os) { *os << c.name; }
-};
-
-class PeriodNotPositive : public Monitor, public ::testing::WithParamInterface<KeptPeriod> {};
+class PeriodNotPositive : public Monitor, public ::testing::WithParamInterface<PeriodText> {};
 
 TEST_P(PeriodNotPositive, KeepsTheTimerOnItsLastPeriod) {
   arm("9", Control::单选框6, "aaaaaaaaaaaa");
@@ -229,12 +224,8 @@ TEST_P(PeriodNotPositive, KeepsTheTimerOnItsLastPeriod) {
   EXPECT_EQ(monitorTimerPeriod(), 5000);
 }
 
-INSTANTIATE_TEST_SUITE_P(, PeriodNotPositive,
-                         ::testing::Values(KeptPeriod{"Empty", ""}, KeptPeriod{"Zero", "0"},
-                                           KeptPeriod{"Letters", "abc"},
-                                           KeptPeriod{"Negative", "-3"},
-                                           KeptPeriod{"WrapsNegative", "2147484"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, PeriodNotPositive, ::testing::ValuesIn(kNonPositivePeriods),
+                         periodTextName);
 
 // The user empties the box and types a new number: the ticks in between keep the old period,
 // and the new one takes effect at the next tick after it was typed.

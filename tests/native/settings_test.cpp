@@ -4,6 +4,7 @@
 #include <string>
 
 #include "expected_texts.h"
+#include "period_texts.h"
 #include "sim_fixture.h"
 
 using ::testing::ElementsAre;
@@ -255,19 +256,20 @@ TEST_P(MonitorPeriod, FromThePeriodBox) {
   EXPECT_EQ(monitorTimerPeriod(), static_cast<std::int32_t>(GetParam().periodMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , MonitorPeriod,
-    ::testing::Values(PeriodCase{"LeadingSpaces", "  5", 5000},
-                      PeriodCase{"FullWidthDigit", "\xA3\xB5", 5000},  // "５"
-                      PeriodCase{"TrailingLetter", "3s", 3000},
-                      PeriodCase{"Empty", "", 0},
-                      PeriodCase{"Zero", "0", 0},
-                      PeriodCase{"Negative", "-3", 0},
-                      PeriodCase{"Largest", "2147483", 2147483000},
-                      PeriodCase{"JustPast2To31", "2147484", 0},
-                      PeriodCase{"JustBelow2To32", "4294967", 0},
-                      PeriodCase{"2To32Plus704", "4294968", 704}),
-    [](const auto& info) { return std::string(info.param.name); });
+std::vector<PeriodCase> periodCases() {
+  std::vector<PeriodCase> cases = {
+      {"LeadingSpaces", "  5", 5000},
+      {"FullWidthDigit", "\xA3\xB5", 5000},  // "５"
+      {"TrailingLetter", "3s", 3000},
+      {"Largest", "2147483", 2147483000},
+      {"2To32Plus704", "4294968", 704},
+  };
+  for (const PeriodText& p : kNonPositivePeriods) cases.push_back({p.name, p.text, 0});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, MonitorPeriod, ::testing::ValuesIn(periodCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, TheTimerRuleKeepsAnUnchangedScheduleAndCountsNegativeAsZero) {
   setTimerPeriod(2000);

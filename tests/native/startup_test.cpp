@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "expected_texts.h"
+#include "period_texts.h"
 #include "sim_fixture.h"
 
 using ::testing::ElementsAre;
@@ -129,21 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
 // A saved period that is not a positive number: the device answers, but the timer cannot run,
 // so the window stays up with the box to correct; the first positive period typed arms the
 // timer at once, without a restart.
-struct BadPeriod {
-  const char* name;
-  std::string saved;
-  friend void PrintTo(const BadPeriod& c, std::ostream* os) { *os << c.name; }
-};
-
-class StartupBadPeriod : public Startup, public ::testing::WithParamInterface<BadPeriod> {};
+class StartupBadPeriod : public Startup, public ::testing::WithParamInterface<PeriodText> {};
 
 TEST_P(StartupBadPeriod, LeavesTheWindowUpAndATypedPeriodArmsTheTimer) {
-  saveSettings(kPhone, GetParam().saved, "4");
+  saveSettings(kPhone, GetParam().text, "4");
   sim::setDevice(kPhone, answering());
   std::uint32_t typedAt = 0;
   sim::after(30000, [&] {
-    sim::pressBackspace(Control::编辑框2, 20);
-    ASSERT_TRUE(sim::typeText(Control::编辑框2, "3"));
+    // The user selects the box's text and types over it (erasing it a character at a time
+    // could pass through a long positive period, which would arm the timer on its own).
+    platform::setControlText(Control::编辑框2, "3");
     typedAt = sim::now();
   });
   runProgram(40000);
@@ -161,11 +157,8 @@ TEST_P(StartupBadPeriod, LeavesTheWindowUpAndATypedPeriodArmsTheTimer) {
   EXPECT_EQ(sim::ticksDispatched(), 3);  // 10 s at 3 s
 }
 
-INSTANTIATE_TEST_SUITE_P(, StartupBadPeriod,
-                         ::testing::Values(BadPeriod{"Zero", "0"}, BadPeriod{"Empty", ""},
-                                           BadPeriod{"Letters", "abc"},
-                                           BadPeriod{"Negative", "-5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, StartupBadPeriod, ::testing::ValuesIn(kNonPositivePeriods),
+                         periodTextName);
 
 // Before monitoring has begun (the setup road) a typed period arms nothing.
 TEST_F(Startup, APeriodTypedBeforeMonitoringBeginsArmsNothing) {
