@@ -1,4 +1,6 @@
-// Fuzzes what the update check does with a page: conversion from UTF-8 and the marker cuts.
+// Fuzzes what the update check does with a page once it is code page 936 text: the marker cuts
+// and the checks of what they cut out. (The conversion from UTF-8 is the system's; the Windows
+// tests check it.)
 #include <cstddef>
 #include <cstdint>
 
@@ -6,7 +8,7 @@
 #include "update/update_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Text page = toAnsiText(textFromBytes(reinterpret_cast<const char*>(data), size));
+  const Text page = textFromBytes(reinterpret_cast<const char*>(data), size);
   for (const char* marker : {"vtrq1.0[", "vantrelver[", "vantreldl["}) {
     Text value = extractBetween(page, marker, "]");
     if (value.size() > page.size()) __builtin_trap();

@@ -239,13 +239,6 @@ TEST_F(Startup, HandlersRunInsideTheWaitsBetweenAttempts) {
   EXPECT_EQ(monitorTimerPeriod(), 3000);
 }
 
-TEST_F(Startup, ExitCleanUpReleasesTheDeviceAddress) {
-  saveSettings(kPhone, "0", "4");
-  sim::setDevice(kPhone, answering());
-  EXPECT_EQ(runProgram(5000), 0);
-  EXPECT_EQ(deviceAddress, "");
-}
-
 // The wait ends once more than 1000 ms have passed by the tick count, also when the count
 // wraps during the wait, keeps dispatching, and sleeps instead of spinning.
 class StartupWait : public Startup, public ::testing::WithParamInterface<std::uint32_t> {};

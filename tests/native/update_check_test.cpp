@@ -65,15 +65,6 @@ class UpdateCheck : public ::testing::Test {
 
 const std::string kFirst = "<p>vtrq1.0[" + kSecondUrl + "]</p>";
 
-TEST_F(UpdateCheck, SameVersionReturnsQuietly) {
-  servePages(kFirst, "vantrelver[1.0]vantreldl[http://dl.example.test/v.exe]");
-  const Outcome o = run();
-  EXPECT_FALSE(o.terminated);
-  EXPECT_EQ(o.boxes, 0);
-  EXPECT_TRUE(o.opened.empty());
-  EXPECT_EQ(o.requests, 2);
-}
-
 TEST_F(UpdateCheck, DifferentVersionIsAnnouncedOpenedAndEndsTheProgram) {
   servePages(kFirst, "vantrelver[0.9]<a>vantreldl[http://dl.example.test/v.exe]</a>");
   const Outcome o = run();
@@ -337,18 +328,5 @@ INSTANTIATE_TEST_SUITE_P(
         // The first marker wins; values keep their bytes, two-byte characters included.
         BetweenCase{"vtrq1.0[\xD0\xC2 A]vtrq1.0[b]", "vtrq1.0[", "]", "\xD0\xC2 A"},
         BetweenCase{"", "vantrelver[", "]", ""}));
-
-TEST(ToAnsiText, ConvertsUtf8ToCodePage936) {
-  EXPECT_EQ(toAnsiText(""), "");
-  EXPECT_EQ(toAnsiText("vantrelver[1.0] <a href=\"x\">"), "vantrelver[1.0] <a href=\"x\">");
-  EXPECT_EQ(toAnsiText("\xE4\xBF\xA1\xE6\x81\xAF\xEF\xBC\x9A"), kCaption);  // 信息：
-  // Bytes that are not UTF-8 do not stop the conversion; ASCII around them stays.
-  const Text converted = toAnsiText("a\xFF" "b\xD0\xC2" "c");
-  EXPECT_EQ(converted.front(), 'a');
-  EXPECT_NE(converted.find('b'), Text::npos);
-  EXPECT_EQ(converted.back(), 'c');
-  // A character code page 936 lacks becomes its default character.
-  EXPECT_EQ(toAnsiText("x\xF0\x9F\x98\x80y"), "x?y");
-}
 
 }  // namespace

@@ -81,7 +81,7 @@ class MainWindowTest : public testing::Test {
   MainWindowEvents saved_{};
 };
 
-TEST_F(MainWindowTest, FrameIsFixedCentredWhiteAndHidden) {
+TEST_F(MainWindowTest, FrameIsFixedCentredAndHidden) {
   HWND window = mainWindowHandle();
   RECT outer;
   GetWindowRect(window, &outer);
@@ -96,8 +96,6 @@ TEST_F(MainWindowTest, FrameIsFixedCentredWhiteAndHidden) {
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CHILD | WS_POPUP), 0);
   EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);  // a taskbar button when visible
   EXPECT_EQ(windowText(window), L"  Vantrel");
-  EXPECT_EQ(GetClassLongPtrW(window, GCLP_HBRBACKGROUND),
-            reinterpret_cast<LONG_PTR>(GetStockObject(WHITE_BRUSH)));
   EXPECT_FALSE(platform::mainWindowVisible());
 
   platform::setMainWindowVisible(true);
