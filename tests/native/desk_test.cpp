@@ -228,21 +228,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 kSessionRemoteConnect}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A cover that comes up while the session is locked starts with its timer still; the unlock
-// sets it going.
+// A cover that comes up while the session is locked starts with its timer still and reaches
+// for nothing; the unlock sets it going and gives it the keyboard.
 TEST_F(Desk, CoverOpenedInALockedSessionStartsPaused) {
+  sim::refuseForegroundRequests(true);
   armAway("0", Control::单选框1);
   sim::postSessionChange(kSessionLock);
-  bool runningWhileLocked = true, runningAfterUnlock = false;
+  bool runningWhileLocked = true, runningAfterUnlock = false, keyboardWhileLocked = true,
+       keyboardAfterUnlock = false;
+  int requestsWhileLocked = -1;
   sim::after(kPeriodMs + 3 * kPeriodMs / 4, [&] {
     runningWhileLocked = sim::lockTimerRunning();
+    keyboardWhileLocked = sim::lockWindowHasKeyboard();
+    requestsWhileLocked = sim::foregroundRequests();
     sim::postSessionChange(kSessionUnlock);
     platform::dispatchPendingMessages();
     runningAfterUnlock = sim::lockTimerRunning();
+    keyboardAfterUnlock = sim::lockWindowHasKeyboard();
     sim::forceLockWindowClose();
   });
   sim::runFor(kPeriodMs * 2 - kPeriodMs / 8);  // before the second tick would open it again
   EXPECT_EQ(sim::lockWindowOpenings(), 1);
   EXPECT_FALSE(runningWhileLocked);
+  EXPECT_FALSE(keyboardWhileLocked);
+  EXPECT_EQ(requestsWhileLocked, 0);
   EXPECT_TRUE(runningAfterUnlock);
+  EXPECT_TRUE(keyboardAfterUnlock);
 }
