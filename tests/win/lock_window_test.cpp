@@ -792,8 +792,9 @@ BOOL WINAPI refuseForeground(HWND) { return FALSE; }
 // Ends the hang after a while, so that a cover that waits for the hung thread still lets the
 // test finish (and fail).
 DWORD WINAPI releaseLater(void* program) {
-  Sleep(6000);
-  SetEvent(static_cast<HungProgram*>(program)->release);
+  HANDLE release = static_cast<HungProgram*>(program)->release;
+  WaitForSingleObject(release, 6000);
+  SetEvent(release);
   return 0;
 }
 
