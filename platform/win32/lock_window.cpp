@@ -33,6 +33,9 @@ constexpr RECT kDesignPictureBox = {32, 32, 32 + 248, 32 + 144};
 // life of the window, so a tick nested in the modal loop never opens a second one.
 HWND openLockWindow = nullptr;
 
+// The foreground window's thread while this thread's input is joined to it.
+DWORD joinedThread = 0;
+
 // ---- Functions bound by name on first use ---------------------------------------------------
 
 using SetWindowPosFn = BOOL(WINAPI*)(HWND, HWND, int, int, int, int, UINT);
@@ -313,6 +316,8 @@ LRESULT CALLBACK lockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 HWND lockWindowHandle() { return openLockWindow; }
 
+DWORD joinedInputThread() { return joinedThread; }
+
 HWND lockPictureBox(HWND lockWindow) { return GetDlgItem(lockWindow, kPictureBoxId); }
 
 void trimSystemMenu(HWND window) {
@@ -424,8 +429,6 @@ bool foregroundWindowHung() {
                      &ignored) == 0;
 }
 
-// The foreground window's thread while this thread's input is joined to it.
-DWORD joinedThread = 0;
 
 bool joinForegroundInput(bool join) {
   const DWORD self = GetCurrentThreadId();

@@ -706,51 +706,72 @@ INSTANTIATE_TEST_SUITE_P(
                                   WTS_REMOTE_CONNECT}),
     [](const ::testing::TestParamInfo<SessionPair>& info) { return std::string(info.param.name); });
 
-// A program whose window comes to the front over the cover and whose thread then stops
-// handling messages: its window on a thread of its own, which takes the foreground when told
-// and then waits on an event.
-struct HungProgram {
+// A program whose window comes to the front over the cover when told, on a thread of its own;
+// a hung one then stops handling messages (it waits on an event), an answering one goes on.
+struct ProgramInFront {
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE takeFront = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE hung = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE inFront = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE thread = nullptr;
   HWND window = nullptr;
+  bool hangs;
 
+  static void pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
   static DWORD WINAPI run(void* self) {
-    auto* program = static_cast<HungProgram*>(self);
-    program->window = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"hung program",
+    auto* program = static_cast<ProgramInFront*>(self);
+    program->window = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"program in front",
                                       WS_POPUP | WS_VISIBLE, 20, 20, 200, 100, nullptr, nullptr,
                                       nullptr, nullptr);
     SetEvent(program->ready);
     WaitForSingleObject(program->takeFront, INFINITE);
     SetForegroundWindow(program->window);
     SetFocus(program->window);
-    MSG message;
     const DWORD start = GetTickCount();
     while (GetForegroundWindow() != program->window && GetTickCount() - start < 1000) {
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      pump();
       Sleep(5);
     }
-    SetEvent(program->hung);
-    WaitForSingleObject(program->release, INFINITE);  // hung: no message is handled
+    SetEvent(program->inFront);
+    if (program->hangs) {
+      WaitForSingleObject(program->release, INFINITE);  // hung: no message is handled
+    } else {
+      while (MsgWaitForMultipleObjects(1, &program->release, FALSE, INFINITE, QS_ALLINPUT) ==
+             WAIT_OBJECT_0 + 1)
+        pump();
+    }
     DestroyWindow(program->window);
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    pump();
     return 0;
   }
-  HungProgram() {
+  explicit ProgramInFront(bool hangs) : hangs(hangs) {
     thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
     WaitForSingleObject(ready, 5000);
   }
-  ~HungProgram() {
+  ~ProgramInFront() {
     SetEvent(takeFront);
     SetEvent(release);
     WaitForSingleObject(thread, 5000);
     CloseHandle(thread);
     CloseHandle(ready);
     CloseHandle(takeFront);
-    CloseHandle(hung);
+    CloseHandle(inFront);
     CloseHandle(release);
+  }
+  // Tells the program to take the front and returns once it has, while this thread handles
+  // only what is sent to it (the cover's timer must not win the front back in between). True
+  // when the program is in front.
+  bool bringToFront() {
+    SetEvent(takeFront);
+    while (MsgWaitForMultipleObjects(1, &inFront, FALSE, 3000, QS_SENDMESSAGE) ==
+           WAIT_OBJECT_0 + 1) {
+      MSG sent;
+      PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return GetForegroundWindow() == window;
   }
 };
 
@@ -785,14 +806,17 @@ class CoverWatch {
   DWORD goneAt_ = 0;
 };
 
-// Windows refuses a background program the foreground; Wine never does, so the refusal is made
+// Windows refuses a background program the foreground unless its input is joined with the
+// foreground thread's (SetForegroundWindow remarks); Wine never refuses, so the rule is applied
 // here and the cover goes on to the join.
-BOOL WINAPI refuseForeground(HWND) { return FALSE; }
+BOOL WINAPI refuseForeground(HWND window) {
+  return joinedInputThread() != 0 && SetForegroundWindow(window);
+}
 
 // Ends the hang after a while, so that a cover that waits for the hung thread still lets the
 // test finish (and fail).
 DWORD WINAPI releaseLater(void* program) {
-  HANDLE release = static_cast<HungProgram*>(program)->release;
+  HANDLE release = static_cast<ProgramInFront*>(program)->release;
   WaitForSingleObject(release, 6000);
   SetEvent(release);
   return 0;
@@ -805,8 +829,9 @@ DWORD WINAPI releaseLater(void* program) {
 // refuses a background program, so the cover would never find the hung program in front: the
 // test runs the tick's keyboard step itself at the moment it is.
 TEST_F(LockWindow, HungProgramInFrontNeverHoldsTheCover) {
-  HungProgram program;
+  ProgramInFront program(true);
   ASSERT_NE(program.window, nullptr);
+  resetCoverKeyboard();
   HANDLE watchdog = CreateThread(nullptr, 0, releaseLater, &program, 0, nullptr);
   systemCallHooks().setForegroundWindow = refuseForeground;
 
@@ -816,15 +841,7 @@ TEST_F(LockWindow, HungProgramInFrontNeverHoldsTheCover) {
   CoverWatch watch;
   openDriven([&](int step, HWND lock) {
     if (step == 1) {
-      // The program takes the front and hangs while this thread handles only what is sent to
-      // it (the cover's timer must not win the front back in between).
-      SetEvent(program.takeFront);
-      while (MsgWaitForMultipleObjects(1, &program.hung, FALSE, 3000, QS_SENDMESSAGE) ==
-             WAIT_OBJECT_0 + 1) {
-        MSG sent;
-        PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-      }
-      programInFront = GetForegroundWindow() == program.window;
+      programInFront = program.bringToFront();  // and then it hangs
       const DWORD before = GetTickCount();
       takeKeyboardForCover();
       keyboardStepTook = GetTickCount() - before;
@@ -849,6 +866,33 @@ TEST_F(LockWindow, HungProgramInFrontNeverHoldsTheCover) {
   EXPECT_EQ(steps, 60);
   EXPECT_LT(longestGap, 1000u);
   EXPECT_LT(closedAfter, 2000u) << "the answer's close waited for the hung program";
+}
+
+// The same scene with a program that answers: the plain request is refused (as Windows refuses
+// a background program), and the cover gets the foreground and the keyboard by joining its
+// input with the program's thread for a moment, then parts again.
+TEST_F(LockWindow, RefusedCoverTakesTheKeyboardThroughTheJoin) {
+  ProgramInFront program(false);
+  ASSERT_NE(program.window, nullptr);
+  resetCoverKeyboard();
+  systemCallHooks().setForegroundWindow = refuseForeground;
+  bool programInFront = false, coverHasKeyboard = false, sharesInputAfter = true;
+  openDriven([&](int, HWND lock) {
+    programInFront = program.bringToFront();
+    takeKeyboardForCover();
+    coverHasKeyboard = platform::lockWindowHasKeyboard();
+    // Parted again: the program's thread no longer sees the cover's focus as its own.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    sharesInputAfter = GetGUIThreadInfo(GetWindowThreadProcessId(program.window, nullptr),
+                                        &info) &&
+                       info.hwndFocus == lock;
+    return false;
+  });
+  systemCallHooks().setForegroundWindow = nullptr;
+  EXPECT_TRUE(programInFront) << "the scenario never put the program in front";
+  EXPECT_TRUE(coverHasKeyboard);
+  EXPECT_FALSE(sharesInputAfter);
 }
 
 }  // namespace
