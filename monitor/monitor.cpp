@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "monitor/desk.h"
 #include "monitor/probe.h"
 #include "platform/platform.h"
 #include "ui/main_window.h"
@@ -11,7 +12,6 @@
 using platform::Control;
 
 const char* const kLockWorkStationCommand = "rundll32 user32.dll,LockWorkStation";
-const char* const kSleepCommand = "rundll32.exe powrprof.dll,SetSuspendState Sleep";
 
 namespace {
 
@@ -48,12 +48,9 @@ void checkPresence() {
     platform::openLockWindowModal();
   }
   if (platform::controlChecked(Control::单选框6)) runCommandLine(kLockWorkStationCommand);
-  // The system's own sleep call; the command line only when that fails. rundll32 would hand
-  // SetSuspendState its own arguments, which a computer with hibernation on reads as
-  // "hibernate".
-  if (platform::controlChecked(Control::单选框3) && !platform::sleepComputer()) {
-    runCommandLine(kSleepCommand);
-  }
+  // Sleep the way this kind of PC can; never through rundll32, which would hand
+  // SetSuspendState its own arguments, read as "hibernate" on a computer with hibernation on.
+  if (platform::controlChecked(Control::单选框3)) putComputerToSleep();
 }
 
 bool runCommandLine(const Text& commandLine) { return platform::startProgram(commandLine); }

@@ -4,7 +4,6 @@
 #include "text/text.h"
 
 extern const char* const kLockWorkStationCommand;
-extern const char* const kSleepCommand;
 
 void monitorTick();
 void checkPresence();

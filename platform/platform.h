@@ -137,11 +137,17 @@ std::vector<ScreenRect> monitorRects();
 bool lockWindowHasKeyboard();
 // The plain foreground request for the lock window; false when the system refused it.
 bool bringLockWindowToForeground();
+// True when the foreground window's thread does not handle its messages (hung, or too busy
+// to answer within a moment): joining input with it would make this thread wait for it.
+bool foregroundWindowHung();
 // Joins (true) or parts (false) this thread's input with the foreground window's thread;
 // false when there is nothing to join (no foreground window, or it is this thread's own).
 bool joinForegroundInput(bool join);
 // Activates the lock window and gives it the keyboard focus within this thread's input.
 void focusLockWindow();
+// Stops (true) or restarts (false) the open lock window's 10 ms timer; the cover stays up.
+// A lock window opened while paused starts with its timer stopped.
+void pauseLockWindow(bool paused);
 
 // ---- Processes, files, shell ----------------------------------------------------------------
 
@@ -149,9 +155,21 @@ void focusLockWindow();
 // to become idle). False when it could not be started. The program is the command line's first
 // word, taken from the system directory only; the command line is passed on unchanged.
 bool startProgram(const Text& commandLine);
+// What the computer's power management offers.
+struct PowerCapabilities {
+  bool known = false;            // false when the system could not be asked
+  bool s3 = false;               // a sleep state (S3, or S1/S2) is available
+  bool alwaysOnStandby = false;  // Modern Standby (always on, always connected)
+};
+PowerCapabilities powerCapabilities();
 // Puts the computer to sleep (never hibernation) and returns once it has woken up. False when
 // the system refused or the means are missing.
 bool sleepComputer();
+// Turns the displays off, as the system's own idle time-out does.
+void turnDisplaysOff();
+// True when this process runs in the session attached to the physical console (not a remote
+// or disconnected one).
+bool inConsoleSession();
 
 // Whole-file read (OPEN_EXISTING, GENERIC_READ, shared for reading) and write (CREATE_ALWAYS,
 // GENERIC_WRITE, shared with nobody). Paths use backslashes.

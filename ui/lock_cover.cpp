@@ -3,9 +3,15 @@
 
 #include <algorithm>
 
+#include "monitor/desk.h"
+
 namespace {
 
 bool isEmpty(const platform::ScreenRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The last attempt to join input, over every opening of the cover.
+bool joinAttempted = false;
+std::uint32_t lastJoinAttempt = 0;
 
 bool sameRect(const platform::ScreenRect& a, const platform::ScreenRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -44,9 +50,21 @@ CoverLayout currentCoverLayout() {
   return coverLayout(primary.right, primary.bottom, platform::monitorRects());
 }
 
+bool joinAttemptDue(std::uint32_t now, bool attemptedBefore, std::uint32_t lastAttempt) {
+  // Unsigned difference: right across the wrap of the tick count.
+  return !attemptedBefore || now - lastAttempt >= kJoinIntervalMs;
+}
+
 void takeKeyboardForCover() {
-  if (!platform::lockWindowOpen() || platform::lockWindowHasKeyboard()) return;
+  if (!platform::lockWindowOpen() || coverPaused(currentSession()) ||
+      platform::lockWindowHasKeyboard())
+    return;
   if (platform::bringLockWindowToForeground() && platform::lockWindowHasKeyboard()) return;
+  const std::uint32_t now = platform::tickCount();
+  if (!joinAttemptDue(now, joinAttempted, lastJoinAttempt)) return;
+  joinAttempted = true;
+  lastJoinAttempt = now;
+  if (platform::foregroundWindowHung()) return;
   // Refused: with its input joined to the foreground thread's, this thread shares the
   // foreground's input state, and the request and the focus go through.
   const bool joined = platform::joinForegroundInput(true);
@@ -54,3 +72,5 @@ void takeKeyboardForCover() {
   platform::focusLockWindow();
   if (joined) platform::joinForegroundInput(false);
 }
+
+void resetCoverKeyboard() { joinAttempted = false; }

@@ -3,6 +3,7 @@
 // The backends ask the system for the monitors and apply the answer.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/platform.h"
@@ -26,8 +27,18 @@ CoverLayout coverLayout(int primaryWidth, int primaryHeight,
 // The cover's layout for the monitors as the system reports them now.
 CoverLayout currentCoverLayout();
 
+// The shortest time between two attempts to join input with the foreground window's thread.
+constexpr std::uint32_t kJoinIntervalMs = 500;
+// Whether a join may be attempted at now (tick count, wrapping), given the last attempt (if
+// any was made).
+bool joinAttemptDue(std::uint32_t now, bool attemptedBefore, std::uint32_t lastAttempt);
+
 // Gives the open lock window the foreground and the keyboard focus unless it has both. A
 // program in the background is usually refused the plain request, so after a refusal it joins
 // its input to the foreground window's thread for the request, as the system's documentation
-// shows, and parts them again at once.
+// shows, and parts them again at once. The join is attempted at most every kJoinIntervalMs and
+// never with a hung thread, whose activation messages this thread would wait for. Nothing is
+// done while the session is locked or disconnected.
 void takeKeyboardForCover();
+// Forgets the last join attempt (for tests).
+void resetCoverKeyboard();

@@ -199,6 +199,16 @@ struct SleepRequest {
 // Calls of sleepComputer; failing ones return false.
 const std::vector<SleepRequest>& sleepRequests();
 void failSleepRequests(bool fail);
+// The power capabilities the system reports (default: known, S3, no Modern Standby).
+void setPowerCapabilities(platform::PowerCapabilities capabilities);
+// Whether this process's session is the console's (default true).
+void setConsoleSession(bool console);
+// Times of the requests to turn the displays off.
+const std::vector<std::uint32_t>& displaysOffRequests();
+// Posts a power-broadcast event (WM_POWERBROADCAST) to the main window.
+void postPowerEvent(std::uint32_t event);
+// Posts a change of this session (WM_WTSSESSION_CHANGE) to the main window.
+void postSessionChange(std::uint32_t event);
 
 // Another process holds the claim on the program directory (a first instance is running).
 void setOtherInstanceRunning(bool running);
@@ -251,7 +261,7 @@ void setMonitors(std::vector<platform::ScreenRect> monitors);
 void changeDisplays(std::vector<platform::ScreenRect> monitors);
 // Where the open lock window last placed its cover.
 const CoverLayout& lockCoverLayout();
-// Posts one tick of the lock window's 10 ms timer.
+// Posts one tick of the lock window's 10 ms timer; dropped while the timer is paused.
 void tickLockWindow();
 
 // The foreground: another program holds it until the lock window takes it. With refusal on,
@@ -262,6 +272,13 @@ void giveForegroundToOtherProgram();
 bool lockWindowHasKeyboard();
 bool inputJoined();
 int foregroundRequests();
+// The foreground program's thread stops handling messages (hung); joining input with it would
+// make this thread wait, which the simulated platform reports as a contract violation.
+void setForegroundHung(bool hung);
+// Times at which the cover considered joining input (each asked whether the thread is hung).
+const std::vector<std::uint32_t>& joinAttempts();
+// The open lock window's 10 ms timer runs (it pauses while the session is locked).
+bool lockTimerRunning();
 
 // ---- Contract checks --------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <stdlib.h>
 
 #include "app/program.h"
+#include "monitor/desk.h"
 #include "monitor/monitor.h"
 #include "monitor/probe.h"
 #include "platform/platform.h"
@@ -41,9 +42,10 @@ const char* const kInitialPane3 =
     "\xBF\xC9\xD2\xD4\xD6\xAA\xB5\xC0\xC4\xE3\xBA\xCE\xCA\xB1\xC0\xEB\xBF\xAA";
 
 struct Message {
-  enum class Kind { Call, Script, LockClose, DisplayChange, LockTimer } kind;
+  enum class Kind { Call, Script, LockClose, DisplayChange, LockTimer, Session, Power } kind;
   void (*call)() = nullptr;
   std::function<void()> action;
+  std::uint32_t code = 0;  // Session, Power: the event
 };
 
 struct ControlState {
@@ -103,6 +105,9 @@ struct World {
   bool failPrograms = false;
   std::vector<sim::SleepRequest> sleepRequests;
   bool failSleep = false;
+  platform::PowerCapabilities power{true, true, false};
+  bool consoleSession = true;
+  std::vector<std::uint32_t> displaysOff;
   bool otherInstance = false, claimed = false;
   std::vector<Text> instanceShowRequests;
 
@@ -121,6 +126,10 @@ struct World {
   std::vector<platform::ScreenRect> monitors{{0, 0, 1280, 1024}};
   bool lockForeground = false, lockFocus = false, refuseForeground = false, inputJoined = false;
   int foregroundRequests = 0;
+  // The foreground thread does not answer; joins attempted (at the hung check, each time).
+  bool foregroundHung = false;
+  std::vector<std::uint32_t> joinAttempts;
+  bool lockTimerRunning = false;
 
   std::vector<std::string> violations;
 };
@@ -250,9 +259,11 @@ bool dispatchOne() {
       case Message::Kind::DisplayChange:  // WM_DISPLAYCHANGE: the open window follows
         if (platform::lockWindowOpen()) w.cover = currentCoverLayout();
         break;
-      case Message::Kind::LockTimer:  // the lock window's 10 ms tick
-        if (platform::lockWindowOpen()) takeKeyboardForCover();
+      case Message::Kind::LockTimer:  // the lock window's 10 ms tick, while its timer runs
+        if (platform::lockWindowOpen() && w.lockTimerRunning) takeKeyboardForCover();
         break;
+      case Message::Kind::Session: onSessionChange(message.code); break;
+      case Message::Kind::Power: onPowerEvent(message.code); break;
     }
     return true;
   }
@@ -559,6 +570,7 @@ void openLockWindowModal() {
   const bool wasEnabled = w.mainEnabled;
   w.mainEnabled = false;
   w.cover = currentCoverLayout();
+  w.lockTimerRunning = !coverPaused(currentSession());
   takeKeyboardForCover();
   {
     DepthGuard nesting(w.lockDepth);
@@ -609,8 +621,17 @@ bool bringLockWindowToForeground() {
   return true;
 }
 
+bool foregroundWindowHung() {
+  World& w = world();
+  w.joinAttempts.push_back(sim::now());
+  return w.foregroundHung && !w.lockForeground;
+}
+
 bool joinForegroundInput(bool join) {
   World& w = world();
+  if (join && w.foregroundHung) {
+    violation("joinForegroundInput: the foreground thread is hung; this thread would wait for it");
+  }
   if (join && (!lockWindowOpen() || w.lockForeground)) return false;
   w.inputJoined = join;
   return true;
@@ -621,6 +642,12 @@ void focusLockWindow() {
   if (lockWindowOpen() && (w.lockForeground || w.inputJoined)) w.lockFocus = true;
 }
 
+void pauseLockWindow(bool paused) {
+  World& w = world();
+  if (!lockWindowOpen()) violation("pauseLockWindow: no lock window is open");
+  w.lockTimerRunning = !paused;
+}
+
 bool startProgram(const Text& commandLine) {
   World& w = world();
   const bool started = !w.failPrograms;
@@ -628,11 +655,17 @@ bool startProgram(const Text& commandLine) {
   return started;
 }
 
+PowerCapabilities powerCapabilities() { return world().power; }
+
 bool sleepComputer() {
   World& w = world();
   w.sleepRequests.push_back({sim::now(), !w.failSleep});
   return !w.failSleep;
 }
+
+void turnDisplaysOff() { world().displaysOff.push_back(sim::now()); }
+
+bool inConsoleSession() { return world().consoleSession; }
 
 bool readWholeFile(const Text& path, Bytes& contents) {
   contents.clear();
@@ -697,6 +730,8 @@ void reset(std::uint32_t startTime) {
   missCount = 0;
   deviceAddress.clear();
   resetMainWindowState();
+  resetSessionState();
+  resetCoverKeyboard();
   programDirectory = w.directory;
 }
 
@@ -851,6 +886,17 @@ const std::vector<ProgramStart>& programStarts() { return world().programStarts;
 void failProgramStarts(bool fail) { world().failPrograms = fail; }
 const std::vector<SleepRequest>& sleepRequests() { return world().sleepRequests; }
 void failSleepRequests(bool fail) { world().failSleep = fail; }
+void setPowerCapabilities(platform::PowerCapabilities capabilities) {
+  world().power = capabilities;
+}
+void setConsoleSession(bool console) { world().consoleSession = console; }
+const std::vector<std::uint32_t>& displaysOffRequests() { return world().displaysOff; }
+void postPowerEvent(std::uint32_t event) {
+  world().posted.push_back(Message{Message::Kind::Power, nullptr, {}, event});
+}
+void postSessionChange(std::uint32_t event) {
+  world().posted.push_back(Message{Message::Kind::Session, nullptr, {}, event});
+}
 void setOtherInstanceRunning(bool running) { world().otherInstance = running; }
 const std::vector<Text>& firstInstanceShowRequests() { return world().instanceShowRequests; }
 
@@ -917,6 +963,9 @@ void giveForegroundToOtherProgram() { world().lockForeground = world().lockFocus
 bool lockWindowHasKeyboard() { return platform::lockWindowHasKeyboard(); }
 bool inputJoined() { return world().inputJoined; }
 int foregroundRequests() { return world().foregroundRequests; }
+void setForegroundHung(bool hung) { world().foregroundHung = hung; }
+const std::vector<std::uint32_t>& joinAttempts() { return world().joinAttempts; }
+bool lockTimerRunning() { return lockWindowOpen() && world().lockTimerRunning; }
 void forceLockWindowClose() { world().posted.push_back(Message{Message::Kind::LockClose, nullptr, {}}); }
 
 const std::vector<std::string>& violations() { return world().violations; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "monitor/desk.h"
 #include "monitor/monitor.h"
 #include "platform/platform.h"
 #include "ui/lock_cover.h"
@@ -31,6 +32,9 @@ constexpr RECT kDesignPictureBox = {32, 32, 32 + 248, 32 + 144};
 // Set at WM_NCCREATE and cleared once WM_NCDESTROY has been handled: "open" covers the whole
 // life of the window, so a tick nested in the modal loop never opens a second one.
 HWND openLockWindow = nullptr;
+
+// The foreground window's thread while this thread's input is joined to it.
+DWORD joinedThread = 0;
 
 // ---- Functions bound by name on first use ---------------------------------------------------
 
@@ -78,6 +82,7 @@ void setPicture(HWND box, SharedPicture picture) {
 
 // The picture stretched over the whole client area, aspect ratio not kept; black without one.
 void paintPictureBox(HWND box) {
+  const PerMonitorDpiScope physicalPixels;
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(box, &paint);
   RECT client;
@@ -131,14 +136,21 @@ void placeCover(HWND window);
 
 // ---- The lock window's own procedure (the one lockWindowProc replaces) ----------------------
 
+// WM_DPICHANGED, sent to a per-monitor aware window when its monitor's scale changes.
+constexpr UINT kDpiChanged = 0x02E0;
+
 LRESULT CALLBACK lockWindowClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Windows switches to the window's awareness for its messages; said here as well, for the
+  // calls the handlers make and for systems that do not.
+  const PerMonitorDpiScope physicalPixels;
   switch (message) {
     case WM_NCCREATE:
       openLockWindow = window;
       break;
     case WM_CREATE:
       createPictureBox(window, kPictureBoxId);
-      SetTimer(window, kLockTimerId, kLockTimerMs, nullptr);
+      // A cover opened in a locked or disconnected session waits for its return to tick.
+      if (!coverPaused(currentSession())) SetTimer(window, kLockTimerId, kLockTimerMs, nullptr);
       return 0;
     case WM_TIMER:
       if (wParam != kLockTimerId) break;
@@ -149,9 +161,12 @@ LRESULT CALLBACK lockWindowClassProc(HWND window, UINT message, WPARAM wParam, L
       takeKeyboardForCover();
       return 0;
     case WM_DISPLAYCHANGE:
-      // A monitor plugged in or removed, a resolution change, a docking, a remote session
-      // reconnecting: cover the new layout.
+    case kDpiChanged:
+      // A monitor plugged in or removed, a resolution or scale change, a docking, a remote
+      // session reconnecting: cover the new layout. (The rectangle WM_DPICHANGED suggests is
+      // for one monitor; the cover spans them all.)
       placeCover(window);
+      if (message == kDpiChanged) return 0;
       break;
     case WM_DESTROY:
       KillTimer(window, kLockTimerId);
@@ -301,6 +316,8 @@ LRESULT CALLBACK lockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 HWND lockWindowHandle() { return openLockWindow; }
 
+DWORD joinedInputThread() { return joinedThread; }
+
 HWND lockPictureBox(HWND lockWindow) { return GetDlgItem(lockWindow, kPictureBoxId); }
 
 void trimSystemMenu(HWND window) {
@@ -323,17 +340,34 @@ void openLockWindowModal() {
   EnumThreadWindows(GetCurrentThreadId(), collectWindow, reinterpret_cast<LPARAM>(&others));
   for (const WindowState& other : others) EnableWindow(other.window, FALSE);
 
-  HWND window = createLockWindow();
-  if (window) {
-    ShowWindow(window, SW_SHOW);
-    // Paint every box now, before the loop waits and the system shows what was drawn so far.
-    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    takeKeyboardForCover();
-    runModalLoop();
+  HWND window = nullptr;
+  {
+    // The window and its boxes are made per-monitor aware, and placed in physical pixels.
+    const PerMonitorDpiScope physicalPixels;
+    window = createLockWindow();
+    if (window) {
+      ShowWindow(window, SW_SHOW);
+      // Paint every box now, before the loop waits and the system shows what was drawn so far.
+      RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+      takeKeyboardForCover();
+    }
   }
+  if (window) runModalLoop();
 
   for (const WindowState& other : others)
     if (IsWindow(other.window)) EnableWindow(other.window, other.enabled);
+}
+
+void pauseLockWindow(bool paused) {
+  if (!openLockWindow) return;
+  if (paused) {
+    KillTimer(openLockWindow, kLockTimerId);
+    return;
+  }
+  // Back on top at once, not only at the next tick.
+  const PerMonitorDpiScope physicalPixels;
+  setWindowPos(openLockWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetTimer(openLockWindow, kLockTimerId, kLockTimerMs, nullptr);
 }
 
 void requestLockWindowClose() {
@@ -341,6 +375,7 @@ void requestLockWindowClose() {
 }
 
 ScreenRect primaryScreenSize() {
+  const PerMonitorDpiScope physicalPixels;
   return ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
@@ -353,6 +388,7 @@ BOOL CALLBACK collectMonitor(HMONITOR, HDC, LPRECT area, LPARAM monitors) {
 }  // namespace
 
 std::vector<ScreenRect> monitorRects() {
+  const PerMonitorDpiScope physicalPixels;
   std::vector<ScreenRect> monitors;
   if (!EnumDisplayMonitors(nullptr, nullptr, collectMonitor, reinterpret_cast<LPARAM>(&monitors)))
     monitors.clear();
@@ -366,11 +402,33 @@ bool lockWindowHasKeyboard() {
 }
 
 bool bringLockWindowToForeground() {
-  return openLockWindow && SetForegroundWindow(openLockWindow) != FALSE;
+  const auto setForeground = systemCallHooks().setForegroundWindow
+                                 ? systemCallHooks().setForegroundWindow
+                                 : SetForegroundWindow;
+  return openLockWindow && setForeground(openLockWindow) != FALSE;
 }
 
-// The foreground window's thread while this thread's input is joined to it.
-DWORD joinedThread = 0;
+// How long the foreground thread may take to answer before it counts as hung: long enough for
+// a busy program, short enough that the cover's 10 ms ticks hardly notice.
+constexpr UINT kHungAnswerMs = 50;
+
+bool foregroundWindowHung() {
+  HWND foreground = GetForegroundWindow();
+  if (!foreground || GetWindowThreadProcessId(foreground, nullptr) == GetCurrentThreadId())
+    return false;
+  // A window whose thread has not taken a message for 5 s is hung (IsHungAppWindow); one that
+  // does not answer a WM_NULL within a moment is as good as hung for a join, which would make
+  // this thread wait for it (SendMessageTimeout with SMTO_ABORTIFHUNG returns at once for a
+  // hung one).
+  if (IsHungAppWindow(foreground)) return true;
+  const auto sendTimeout = systemCallHooks().sendMessageTimeout
+                               ? systemCallHooks().sendMessageTimeout
+                               : SendMessageTimeoutW;
+  DWORD_PTR ignored = 0;
+  return sendTimeout(foreground, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, kHungAnswerMs,
+                     &ignored) == 0;
+}
+
 
 bool joinForegroundInput(bool join) {
   const DWORD self = GetCurrentThreadId();

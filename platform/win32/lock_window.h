@@ -15,6 +15,9 @@ LRESULT CALLBACK lockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 HWND lockWindowHandle();
 // Its picture box 图片框1 (a child window), or null.
 HWND lockPictureBox(HWND lockWindow);
+// The thread whose input this thread's is joined to while the cover takes the keyboard; 0 when
+// none.
+DWORD joinedInputThread();
 
 // Deletes the last two items of the window's system menu, the last one first.
 void trimSystemMenu(HWND window);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "monitor/desk.h"
 #include "monitor/monitor.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
@@ -268,10 +269,14 @@ bool MainWindow::onCreate() {
 
   taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
   showRequestMessage = instanceShowMessage(platform::executableDirectory());
+  allowMessageFromLowerIntegrity(window, taskbarCreatedMessage);
+  allowMessageFromLowerIntegrity(window, showRequestMessage);
+  registerSessionNotifications(window);
   return true;
 }
 
 void MainWindow::onDestroy() {
+  unregisterSessionNotifications(window);
   KillTimer(window, kMonitorTimerId);
   removeTrayIcon();
 }
@@ -357,6 +362,12 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE:
       if (!mainWindowEvents().closeRequest()) return 0;
       break;
+    case WM_POWERBROADCAST:
+      onPowerEvent(static_cast<std::uint32_t>(wParam));
+      return TRUE;
+    case WM_WTSSESSION_CHANGE:
+      onSessionChange(static_cast<std::uint32_t>(wParam));
+      return 0;
     case WM_DESTROY:
       self->onDestroy();
       return 0;
@@ -537,6 +548,7 @@ bool addTrayIcon(std::uint32_t id, std::uint32_t callbackMessage, const Text& ti
   self->tray.callbackMessage = callbackMessage;
   self->tray.tip = wideFromAnsi(cutTip(tip));
   self->tray.wanted = true;
+  allowMessageFromLowerIntegrity(self->window, callbackMessage);
   self->tray.added = self->putUpTrayIcon();
   return self->tray.added;
 }

@@ -62,6 +62,23 @@ struct SystemCallHooks {
       nullptr;
   // What the tray icon tells the taskbar (its tooltip among it) cannot be read back from it.
   BOOL(WINAPI* shellNotifyIcon)(DWORD message, NOTIFYICONDATAW* data) = nullptr;
+  // What kind of PC this is, and the displays' power (DefWindowProc's SC_MONITORPOWER).
+  BOOLEAN(WINAPI* getPwrCapabilities)(SYSTEM_POWER_CAPABILITIES* capabilities) = nullptr;
+  LRESULT(WINAPI* defWindowProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) =
+      nullptr;
+  // Which session this is and which one the console shows.
+  BOOL(WINAPI* processIdToSessionId)(DWORD processId, DWORD* sessionId) = nullptr;
+  DWORD(WINAPI* wtsGetActiveConsoleSessionId)() = nullptr;
+  BOOL(WINAPI* wtsRegisterSessionNotification)(HWND window, DWORD flags) = nullptr;
+  // The thread's DPI awareness (Windows 10 1607 and later; a DPI_AWARENESS_CONTEXT).
+  HANDLE(WINAPI* setThreadDpiAwarenessContext)(HANDLE context) = nullptr;
+  // The foreground: Wine never refuses it, so the tests refuse it here to reach the join.
+  BOOL(WINAPI* setForegroundWindow)(HWND window) = nullptr;
+  LRESULT(WINAPI* sendMessageTimeout)(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT flags, UINT timeoutMs, PDWORD_PTR result) = nullptr;
+  // Messages let through the filter of a process that runs elevated.
+  BOOL(WINAPI* changeWindowMessageFilterEx)(HWND window, UINT message, DWORD action,
+                                            void* changeFilter) = nullptr;
 };
 SystemCallHooks& systemCallHooks();
 
@@ -69,3 +86,35 @@ template <typename Fn>
 Fn boundProc(const char* library, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(bindProc(library, name)));
 }
+// A test's hook when one is set, else the system's function found by name (null when missing:
+// for functions the program can do without).
+template <typename Fn>
+Fn hookOrProc(Fn hook, const char* library, const char* name) {
+  return hook ? hook : reinterpret_cast<Fn>(reinterpret_cast<void*>(findProc(library, name)));
+}
+
+// ---- Pieces of single concerns, each in its own file ------------------------------------------
+
+// dpi.cpp: switches the calling thread to per-monitor DPI awareness (V2 where the system takes
+// it, else V1) for the scope's life and back after; does nothing before Windows 10 1607.
+class PerMonitorDpiScope {
+ public:
+  PerMonitorDpiScope();
+  ~PerMonitorDpiScope();
+  PerMonitorDpiScope(const PerMonitorDpiScope&) = delete;
+  PerMonitorDpiScope& operator=(const PerMonitorDpiScope&) = delete;
+
+ private:
+  HANDLE previous_ = nullptr;
+};
+
+// session.cpp: session notifications (WM_WTSSESSION_CHANGE) for the window, of this session.
+void registerSessionNotifications(HWND window);
+void unregisterSessionNotifications(HWND window);
+
+// responsiveness.cpp: Windows never replaces the program's windows by a "not responding" ghost
+// (which anyone could move or close over the cover) while the user-interface thread waits.
+void disableWindowGhosting();
+// Lets the message reach the window also from processes of lower integrity, when this one runs
+// elevated (explorer's TaskbarCreated, the tray's callback, a second start's show request).
+void allowMessageFromLowerIntegrity(HWND window, UINT message);

@@ -70,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}, {-1280, 56, 0, 1080}, {0, -900, 1600, 0}},
                    {-1280, -900, 3840, 1080},
                    {{1280, 900, 3200, 1980}, {3200, 900, 5120, 1980}, {0, 956, 1280, 1980}, {1280, 0, 2880, 900}}},
+        // Mixed scales, listed in physical pixels (the cover asks for them per monitor): a
+        // 1920x1200 laptop at 150 % beside a 2560x1080 monitor at 100 %, and a 4K monitor at
+        // 200 % beside a 1080p one at 100 %. Every pixel of each is covered.
+        LayoutCase{"LaptopAt150BesideMonitorAt100",
+                   {{0, 0, 1920, 1200}, {1920, 0, 4480, 1080}},
+                   {0, 0, 4480, 1200},
+                   {{0, 0, 1920, 1200}, {1920, 0, 4480, 1080}}},
+        LayoutCase{"FourKAt200BesideFullHdAt100",
+                   {{0, 0, 3840, 2160}, {-1920, 1080, 0, 2160}},
+                   {-1920, 0, 3840, 2160},
+                   {{1920, 0, 5760, 2160}, {0, 1080, 1920, 2160}}},
         // Mirrored monitors report the same rectangle twice; an empty one is ignored.
         LayoutCase{"MirroredAndEmpty",
                    {{0, 0, 1280, 1024}, {1280, 0, 2560, 1024}, {1280, 0, 2560, 1024}, {2560, 0, 2560, 900}},
@@ -125,6 +136,7 @@ TEST_P(CoverKeyboard, CoverTakesForegroundAndFocus) {
   withLockWindowOpen([&] {
     atOpening = sim::lockWindowHasKeyboard();
     sim::giveForegroundToOtherProgram();  // Alt+Tab, or a program that pops up a window
+    sim::advance(kJoinIntervalMs);  // the join made at the opening may be tried again
     sim::tickLockWindow();
     platform::dispatchPendingMessages();
     afterIntruder = sim::lockWindowHasKeyboard();
@@ -155,6 +167,86 @@ TEST_F(SimTest, CoverHoldingKeyboardAsksNothingMore) {
   });
   EXPECT_EQ(requestsAfterOpening, 1);
   EXPECT_EQ(requestsAfterTicks, 1);
+}
+
+// ---- Joining input: at most every 500 ms, never with a hung thread ---------------------------
+
+struct JoinDueCase {
+  const char* name;
+  std::uint32_t now;
+  bool attemptedBefore;
+  std::uint32_t last;
+  bool due;
+};
+
+void PrintTo(const JoinDueCase& c, std::ostream* out) { *out << c.name; }
+
+class JoinRule : public ::testing::TestWithParam<JoinDueCase> {};
+
+TEST_P(JoinRule, AtMostEveryInterval) {
+  EXPECT_EQ(joinAttemptDue(GetParam().now, GetParam().attemptedBefore, GetParam().last),
+            GetParam().due);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, JoinRule,
+    ::testing::Values(JoinDueCase{"First", 7, false, 0, true},
+                      JoinDueCase{"TenMillisecondsLater", 1010, true, 1000, false},
+                      JoinDueCase{"JustBefore", 1499, true, 1000, false},
+                      JoinDueCase{"AtTheInterval", 1500, true, 1000, true},
+                      JoinDueCase{"AcrossTheWrap", 200, true, 0xFFFFFF00u, false},
+                      JoinDueCase{"LongAfterAcrossTheWrap", 300, true, 0xFFFFFF00u, true}),
+    [](const ::testing::TestParamInfo<JoinDueCase>& info) { return std::string(info.param.name); });
+
+// A program that takes the front again and again (a pop-up every tick): the topmost ticks go on
+// every 10 ms, but the cover tries to join input at most every 500 ms.
+TEST_F(SimTest, JoinAttemptedAtMostEvery500Milliseconds) {
+  sim::refuseForegroundRequests(true);
+  const std::uint32_t opened = sim::now();
+  withLockWindowOpen([&] {
+    for (int tick = 1; tick <= 120; ++tick) {
+      sim::giveForegroundToOtherProgram();
+      sim::advance(10);
+      sim::tickLockWindow();
+      platform::dispatchPendingMessages();
+    }
+  });
+  std::vector<std::uint32_t> since;
+  for (std::uint32_t at : sim::joinAttempts()) since.push_back(at - opened);
+  // At the opening, then at the first 10 ms tick 500 ms or more after the last attempt (the
+  // ticks fall 1 ms after each ten).
+  EXPECT_EQ(since, (std::vector<std::uint32_t>{0, 501, 1001}));
+}
+
+// The program in front hangs: the cover never joins input with it (the simulated platform
+// reports a join with a hung thread as a violation) and keeps ticking; once the program
+// answers again the cover takes the keyboard within the join interval.
+TEST_F(SimTest, HungForegroundIsNeverJoined) {
+  sim::refuseForegroundRequests(true);
+  sim::setForegroundHung(true);
+  bool keyboardWhileHung = true, keyboardAfter = false;
+  std::uint32_t recoveredAt = 0, tookAt = 0;
+  withLockWindowOpen([&] {
+    for (int tick = 1; tick <= 100; ++tick) {
+      sim::advance(10);
+      sim::tickLockWindow();
+      platform::dispatchPendingMessages();
+    }
+    keyboardWhileHung = sim::lockWindowHasKeyboard();
+    sim::setForegroundHung(false);
+    recoveredAt = sim::now();
+    for (int tick = 1; tick <= 60 && !keyboardAfter; ++tick) {
+      sim::advance(10);
+      sim::tickLockWindow();
+      platform::dispatchPendingMessages();
+      keyboardAfter = sim::lockWindowHasKeyboard();
+      tookAt = sim::now();
+    }
+  });
+  EXPECT_FALSE(keyboardWhileHung);
+  EXPECT_TRUE(keyboardAfter);
+  EXPECT_LE(tookAt - recoveredAt, kJoinIntervalMs);
+  EXPECT_FALSE(sim::inputJoined());
 }
 
 }  // namespace

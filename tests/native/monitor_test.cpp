@@ -139,11 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ActionCase{"LockWindow", Control::单选框1, nullptr},
                       ActionCase{"LockSession", Control::单选框6,
                                  "rundll32 user32.dll,LockWorkStation"},
-                      // The system's sleep call itself; no command is started.
-                      ActionCase{"Sleep", Control::单选框3, nullptr, false, 1},
-                      // Only when the call fails does the command line run.
-                      ActionCase{"SleepCommandWhenTheCallFails", Control::单选框3,
-                                 "rundll32.exe powrprof.dll,SetSuspendState Sleep", true, 1}),
+                      // The system's sleep call itself; no command is started (each kind of
+                      // PC: desk_test.cpp).
+                      ActionCase{"Sleep", Control::单选框3, nullptr, false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Threshold 3, device away for eight ticks, back at the ninth: the cover opens at the fourth

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/program.h"
+#include "monitor/desk.h"
 #include "platform/platform.h"
 #include "platform/win32/lock_window.h"
 #include "platform/win32/win32_internal.h"
 #include "tests/native/picture_fixtures.h"
+#include "ui/lock_cover.h"
 
 using picture_test::Kind;
 using picture_test::encodeJpeg;
@@ -537,6 +539,360 @@ TEST(LockSystemMenu, WindowWithoutMenuUnharmed) {
   trimSystemMenu(window);
   EXPECT_TRUE(IsWindow(window));
   DestroyWindow(window);
+}
+
+// ---- Per-monitor DPI awareness ----------------------------------------------------------------
+
+using DpiContextFn = HANDLE(WINAPI*)(HANDLE);
+using WindowDpiContextFn = HANDLE(WINAPI*)(HWND);
+using AwarenessFn = int(WINAPI*)(HANDLE);
+
+template <typename Fn>
+Fn user32Proc(const char* name) {
+  return reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+constexpr INT_PTR kUnaware = -1, kPerMonitor = -3, kPerMonitorV2 = -4;
+
+// The awareness (0 unaware, 1 system, 2 per monitor) the window got at its creation.
+int awarenessOf(HWND window) {
+  const auto windowContext = user32Proc<WindowDpiContextFn>("GetWindowDpiAwarenessContext");
+  const auto awareness = user32Proc<AwarenessFn>("GetAwarenessFromDpiAwarenessContext");
+  return windowContext && awareness ? awareness(windowContext(window)) : -1;
+}
+
+// The thread's awareness context as the hook keeps it. The system's own call runs too, so the
+// window gets the awareness the program asked for; a row may refuse V2 as a system older than
+// Windows 10 1703 does (Wine 8 refuses it as well).
+INT_PTR g_threadContext = kUnaware;
+bool g_refuseV2 = false;
+std::vector<INT_PTR> g_contextCalls;
+HANDLE WINAPI fakeThreadContext(HANDLE context) {
+  const INT_PTR asked = reinterpret_cast<INT_PTR>(context);
+  g_contextCalls.push_back(asked);
+  if (asked == kPerMonitorV2 && g_refuseV2) return nullptr;
+  const auto real = user32Proc<DpiContextFn>("SetThreadDpiAwarenessContext");
+  if (!real(context)) return nullptr;
+  const INT_PTR previous = g_threadContext;
+  g_threadContext = asked;
+  return reinterpret_cast<HANDLE>(previous);
+}
+
+struct DpiCase {
+  const char* name;
+  bool refuseV2;
+};
+
+void PrintTo(const DpiCase& c, std::ostream* out) { *out << c.name; }
+
+class LockWindowDpi : public LockWindow, public ::testing::WithParamInterface<DpiCase> {
+ protected:
+  void TearDown() override {
+    systemCallHooks().setThreadDpiAwarenessContext = nullptr;
+    if (const auto real = user32Proc<DpiContextFn>("SetThreadDpiAwarenessContext"))
+      real(reinterpret_cast<HANDLE>(kUnaware));
+    LockWindow::TearDown();
+  }
+};
+
+// The cover is made and placed per-monitor aware (V2 where the system takes it), and the
+// thread is unaware again between its handlers; the main window is made unaware.
+TEST_P(LockWindowDpi, CoverPerMonitorAwareMainWindowNot) {
+  const auto real = user32Proc<DpiContextFn>("SetThreadDpiAwarenessContext");
+  if (!real) GTEST_SKIP() << "no SetThreadDpiAwarenessContext on this system";
+  real(reinterpret_cast<HANDLE>(kUnaware));
+  g_threadContext = kUnaware;
+  g_refuseV2 = GetParam().refuseV2;
+  g_contextCalls.clear();
+  systemCallHooks().setThreadDpiAwarenessContext = fakeThreadContext;
+
+  if (!mainWindowHandle()) platform::createMainWindow();
+  ASSERT_NE(mainWindowHandle(), nullptr);
+  const int mainAwareness = awarenessOf(mainWindowHandle());
+  const std::size_t callsForMainWindow = g_contextCalls.size();
+
+  int coverAwareness = -1, boxAwareness = -1;
+  INT_PTR contextBetweenHandlers = 0;
+  openDriven([&](int, HWND lock) {
+    coverAwareness = awarenessOf(lock);
+    boxAwareness = awarenessOf(lockPictureBox(lock));
+    contextBetweenHandlers = g_threadContext;
+    return false;
+  });
+  DestroyWindow(mainWindowHandle());
+
+  EXPECT_EQ(callsForMainWindow, 0u);
+  EXPECT_EQ(mainAwareness, 0) << "the main window keeps its fixed pixel layout";
+  ASSERT_FALSE(g_contextCalls.empty());
+  EXPECT_EQ(g_contextCalls[0], kPerMonitorV2);
+  for (INT_PTR context : g_contextCalls)
+    EXPECT_TRUE(context == kPerMonitorV2 || context == kPerMonitor || context == kUnaware)
+        << "asked for context " << context;
+  EXPECT_EQ(coverAwareness, 2);
+  EXPECT_EQ(boxAwareness, 2);
+  EXPECT_EQ(contextBetweenHandlers, kUnaware);
+  EXPECT_EQ(g_threadContext, kUnaware);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, LockWindowDpi,
+    ::testing::Values(DpiCase{"AsTheSystemAnswers", false},
+                      // Windows 10 1607: per-monitor awareness without V2.
+                      DpiCase{"PerMonitorV1Only", true}),
+    [](const ::testing::TestParamInfo<DpiCase>& info) { return std::string(info.param.name); });
+
+// ---- Locked sessions and a program in front that stops answering ----------------------------
+
+// True when the lock window is above the other window in the z-order.
+bool lockAbove(HWND lock, HWND other) {
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (w == lock) return true;
+    if (w == other) return false;
+  }
+  return false;
+}
+
+struct SessionPair {
+  const char* name;
+  WPARAM pause, resume;
+};
+
+void PrintTo(const SessionPair& c, std::ostream* out) { *out << c.name; }
+
+class LockWindowSession : public LockWindow, public ::testing::WithParamInterface<SessionPair> {
+ protected:
+  void TearDown() override {
+    resetSessionState();
+    LockWindow::TearDown();
+  }
+};
+
+// While the session is locked or disconnected the cover's 10 ms timer stands still: a topmost
+// window put over it stays there. The session's return puts the cover back on top at once.
+TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
+  if (!mainWindowHandle()) platform::createMainWindow();
+  HWND main = mainWindowHandle();
+  ASSERT_NE(main, nullptr);
+  HWND intruder = nullptr;
+  bool aboveBeforePause = false, aboveWhilePaused = true, aboveAtResume = false;
+  openDriven([&](int step, HWND lock) {
+    if (step == 1) {
+      PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().pause, 0);
+      platform::dispatchPendingMessages();
+      intruder = makeTopLevel(WS_EX_TOPMOST);
+      SetWindowPos(intruder, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      aboveBeforePause = lockAbove(lock, intruder);
+      return true;
+    }
+    if (step < 6) return true;  // 100 ms: ten ticks of the timer, had it been running
+    aboveWhilePaused = lockAbove(lock, intruder);
+    PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().resume, 0);
+    platform::dispatchPendingMessages();
+    aboveAtResume = lockAbove(lock, intruder);
+    return false;
+  });
+  DestroyWindow(intruder);
+  DestroyWindow(main);
+  EXPECT_FALSE(aboveBeforePause);
+  EXPECT_FALSE(aboveWhilePaused) << "the cover's timer went on in a locked session";
+  EXPECT_TRUE(aboveAtResume);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, LockWindowSession,
+    ::testing::Values(SessionPair{"LockUnlock", WTS_SESSION_LOCK, WTS_SESSION_UNLOCK},
+                      SessionPair{"RemoteDisconnectConnect", WTS_REMOTE_DISCONNECT,
+                                  WTS_REMOTE_CONNECT}),
+    [](const ::testing::TestParamInfo<SessionPair>& info) { return std::string(info.param.name); });
+
+// A program whose window comes to the front over the cover when told, on a thread of its own;
+// a hung one then stops handling messages (it waits on an event), an answering one goes on.
+struct ProgramInFront {
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE takeFront = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE inFront = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = nullptr;
+  HWND window = nullptr;
+  bool hangs;
+
+  static void pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  static DWORD WINAPI run(void* self) {
+    auto* program = static_cast<ProgramInFront*>(self);
+    program->window = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"program in front",
+                                      WS_POPUP | WS_VISIBLE, 20, 20, 200, 100, nullptr, nullptr,
+                                      nullptr, nullptr);
+    SetEvent(program->ready);
+    WaitForSingleObject(program->takeFront, INFINITE);
+    SetForegroundWindow(program->window);
+    SetFocus(program->window);
+    const DWORD start = GetTickCount();
+    while (GetForegroundWindow() != program->window && GetTickCount() - start < 1000) {
+      pump();
+      Sleep(5);
+    }
+    SetEvent(program->inFront);
+    if (program->hangs) {
+      WaitForSingleObject(program->release, INFINITE);  // hung: no message is handled
+    } else {
+      while (MsgWaitForMultipleObjects(1, &program->release, FALSE, INFINITE, QS_ALLINPUT) ==
+             WAIT_OBJECT_0 + 1)
+        pump();
+    }
+    DestroyWindow(program->window);
+    pump();
+    return 0;
+  }
+  explicit ProgramInFront(bool hangs) : hangs(hangs) {
+    thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
+    WaitForSingleObject(ready, 5000);
+  }
+  ~ProgramInFront() {
+    SetEvent(takeFront);
+    SetEvent(release);
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    CloseHandle(ready);
+    CloseHandle(takeFront);
+    CloseHandle(inFront);
+    CloseHandle(release);
+  }
+  // Tells the program to take the front and returns once it has, while this thread handles
+  // only what is sent to it (the cover's timer must not win the front back in between). True
+  // when the program is in front.
+  bool bringToFront() {
+    SetEvent(takeFront);
+    while (MsgWaitForMultipleObjects(1, &inFront, FALSE, 3000, QS_SENDMESSAGE) ==
+           WAIT_OBJECT_0 + 1) {
+      MSG sent;
+      PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return GetForegroundWindow() == window;
+  }
+};
+
+// Watches from a thread of its own when the cover is hidden (the first step of its
+// destruction): Wine without a window manager then spends up to 2 s more before DestroyWindow
+// returns, waiting for the X server to withdraw the window.
+class CoverWatch {
+ public:
+  void start(HWND lock) {
+    lock_ = lock;
+    thread_ = CreateThread(nullptr, 0, watch, this, 0, nullptr);
+  }
+  DWORD goneAt() {
+    if (thread_) {
+      WaitForSingleObject(thread_, 10000);
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
+    return goneAt_;
+  }
+
+ private:
+  static DWORD WINAPI watch(void* self) {
+    auto* w = static_cast<CoverWatch*>(self);
+    const DWORD start = GetTickCount();
+    while (IsWindowVisible(w->lock_) && GetTickCount() - start < 9000) Sleep(5);
+    w->goneAt_ = GetTickCount();
+    return 0;
+  }
+  HWND lock_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD goneAt_ = 0;
+};
+
+// Windows refuses a background program the foreground unless its input is joined with the
+// foreground thread's (SetForegroundWindow remarks); Wine never refuses, so the rule is applied
+// here and the cover goes on to the join.
+BOOL WINAPI refuseForeground(HWND window) {
+  return joinedInputThread() != 0 && SetForegroundWindow(window);
+}
+
+// Ends the hang after a while, so that a cover that waits for the hung thread still lets the
+// test finish (and fail).
+DWORD WINAPI releaseLater(void* program) {
+  HANDLE release = static_cast<ProgramInFront*>(program)->release;
+  WaitForSingleObject(release, 6000);
+  SetEvent(release);
+  return 0;
+}
+
+// The cover never joins its input with the hung thread, which under Wine too would make this
+// thread wait in SetActiveWindow until the program answers again (seen: 8 s, until the
+// watchdog). Its ticks go on, and the device's answer still takes the cover away within a
+// monitor period (2 s). Wine lets each tick's SetWindowPos activate the cover, which Windows
+// refuses a background program, so the cover would never find the hung program in front: the
+// test runs the tick's keyboard step itself at the moment it is.
+TEST_F(LockWindow, HungProgramInFrontNeverHoldsTheCover) {
+  ProgramInFront program(true);
+  ASSERT_NE(program.window, nullptr);
+  resetCoverKeyboard();
+  HANDLE watchdog = CreateThread(nullptr, 0, releaseLater, &program, 0, nullptr);
+  systemCallHooks().setForegroundWindow = refuseForeground;
+
+  DWORD lastStep = 0, longestGap = 0, closeAskedAt = 0, keyboardStepTook = 0;
+  int steps = 0;
+  bool programInFront = false;
+  CoverWatch watch;
+  openDriven([&](int step, HWND lock) {
+    if (step == 1) {
+      programInFront = program.bringToFront();  // and then it hangs
+      const DWORD before = GetTickCount();
+      takeKeyboardForCover();
+      keyboardStepTook = GetTickCount() - before;
+    }
+    const DWORD now = GetTickCount();
+    if (step > 1 && now - lastStep > longestGap) longestGap = now - lastStep;
+    lastStep = now;
+    steps = step;
+    if (step < 60) return true;  // 1.2 s more of the cover's ticks
+    watch.start(lock);
+    closeAskedAt = now;  // the device answers
+    return false;
+  });
+  const DWORD closedAfter = watch.goneAt() - closeAskedAt;
+  systemCallHooks().setForegroundWindow = nullptr;
+  SetEvent(program.release);
+  WaitForSingleObject(watchdog, 10000);
+  CloseHandle(watchdog);
+
+  EXPECT_TRUE(programInFront) << "the scenario never put the hung program in front";
+  EXPECT_LT(keyboardStepTook, 500u) << "the cover's thread waited for the hung program";
+  EXPECT_EQ(steps, 60);
+  EXPECT_LT(longestGap, 1000u);
+  EXPECT_LT(closedAfter, 2000u) << "the answer's close waited for the hung program";
+}
+
+// The same scene with a program that answers: the plain request is refused (as Windows refuses
+// a background program), and the cover gets the foreground and the keyboard by joining its
+// input with the program's thread for a moment, then parts again.
+TEST_F(LockWindow, RefusedCoverTakesTheKeyboardThroughTheJoin) {
+  ProgramInFront program(false);
+  ASSERT_NE(program.window, nullptr);
+  resetCoverKeyboard();
+  systemCallHooks().setForegroundWindow = refuseForeground;
+  bool programInFront = false, coverHasKeyboard = false, sharesInputAfter = true;
+  openDriven([&](int, HWND lock) {
+    programInFront = program.bringToFront();
+    takeKeyboardForCover();
+    coverHasKeyboard = platform::lockWindowHasKeyboard();
+    // Parted again: the program's thread no longer sees the cover's focus as its own.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    sharesInputAfter = GetGUIThreadInfo(GetWindowThreadProcessId(program.window, nullptr),
+                                        &info) &&
+                       info.hwndFocus == lock;
+    return false;
+  });
+  systemCallHooks().setForegroundWindow = nullptr;
+  EXPECT_TRUE(programInFront) << "the scenario never put the program in front";
+  EXPECT_TRUE(coverHasKeyboard);
+  EXPECT_FALSE(sharesInputAfter);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Sleep under Wine: SetSuspendState from powrprof.dll is asked for sleep (not hibernation) with
-// the shutdown privilege enabled. The computer must never really sleep under a test: the call
-// is recorded in place of the system's, and the system's own runs only under Wine, whose
-// SetSuspendState does nothing and reports success.
+// the shutdown privilege enabled, on a PC that has a sleep state; a Modern Standby PC, or one
+// whose call fails, is locked and its displays turned off instead, and only from the console's
+// session. The computer must never really sleep under a test: the calls are recorded in place of
+// the system's, and the system's own runs only under Wine, whose SetSuspendState does nothing
+// and reports success.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "monitor/desk.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -79,6 +83,118 @@ TEST_F(SleepComputer, TheBoundSystemCallRunsUnderWine) {
   if (!underWine()) GTEST_SKIP() << "would really put this computer to sleep";
   EXPECT_NE(findProc("powrprof.dll", "SetSuspendState"), nullptr);
   EXPECT_TRUE(platform::sleepComputer());
+}
+
+// ---- "睡眠" on each kind of PC, through the system calls -----------------------------------
+
+struct PcCase {
+  const char* name;
+  bool s3, aoac;
+  DWORD ownSession, consoleSession;
+  BOOLEAN suspendResult;
+  std::size_t suspendCalls;
+  bool lockedAndDark;
+};
+
+void PrintTo(const PcCase& c, std::ostream* out) { *out << c.name; }
+
+const PcCase* g_pc = nullptr;
+std::vector<std::string> g_commandLines;
+std::vector<std::pair<UINT, LPARAM>> g_monitorPower;  // WM_SYSCOMMAND SC_MONITORPOWER calls
+
+BOOLEAN WINAPI reportPc(SYSTEM_POWER_CAPABILITIES* capabilities) {
+  *capabilities = SYSTEM_POWER_CAPABILITIES{};
+  capabilities->SystemS3 = g_pc->s3;
+  capabilities->SystemS4 = TRUE;  // hibernation on: what the rundll32 command would have done
+  capabilities->HiberFilePresent = TRUE;
+  capabilities->spare2[2] = g_pc->aoac;  // AoAc in the Windows 8 SDK
+  return TRUE;
+}
+
+BOOLEAN WINAPI suspendAsTheCaseSays(BOOLEAN hibernate, BOOLEAN force, BOOLEAN noWakeEvents) {
+  recordSuspend(hibernate, force, noWakeEvents);
+  return g_pc->suspendResult;
+}
+
+BOOL WINAPI sessionOfProcess(DWORD, DWORD* session) {
+  *session = g_pc->ownSession;
+  return TRUE;
+}
+DWORD WINAPI consoleSessionId() { return g_pc->consoleSession; }
+
+BOOL WINAPI recordCommand(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
+                          LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA,
+                          LPPROCESS_INFORMATION process) {
+  g_commandLines.emplace_back(commandLine ? commandLine : "");
+  // A process of our own stands in, so the caller's wait and clean-up have real handles.
+  process->hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, GetCurrentProcessId());
+  process->hThread = OpenThread(THREAD_ALL_ACCESS, FALSE, GetCurrentThreadId());
+  return TRUE;
+}
+
+LRESULT WINAPI recordDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MONITORPOWER) {
+    g_monitorPower.emplace_back(message, lParam);
+    return 0;  // the test's displays stay on
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class SleepOnEachPc : public SleepComputer, public testing::WithParamInterface<PcCase> {
+ protected:
+  void SetUp() override {
+    SleepComputer::SetUp();
+    if (!ownerToolWindow()) platform::createOwnerToolWindow();
+    g_pc = &GetParam();
+    g_commandLines.clear();
+    g_monitorPower.clear();
+    SystemCallHooks& hooks = systemCallHooks();
+    hooks.getPwrCapabilities = reportPc;
+    hooks.setSuspendState = suspendAsTheCaseSays;
+    hooks.processIdToSessionId = sessionOfProcess;
+    hooks.wtsGetActiveConsoleSessionId = consoleSessionId;
+    hooks.createProcess = recordCommand;
+    hooks.defWindowProc = recordDefWindowProc;
+  }
+  void TearDown() override {
+    systemCallHooks() = SystemCallHooks{};
+    g_pc = nullptr;
+  }
+};
+
+TEST_P(SleepOnEachPc, PowerCallsMadeForThisPc) {
+  const PcCase& c = GetParam();
+  putComputerToSleep();
+  EXPECT_EQ(g_calls.size(), c.suspendCalls);
+  for (const SuspendCall& call : g_calls) {
+    EXPECT_EQ(call.hibernate, FALSE);
+    EXPECT_EQ(call.noWakeEvents, FALSE);
+  }
+  for (const std::string& commandLine : g_commandLines)
+    EXPECT_EQ(commandLine.find("powrprof"), std::string::npos) << commandLine << ": hibernates";
+  if (c.lockedAndDark) {
+    EXPECT_EQ(g_commandLines, std::vector<std::string>{"rundll32 user32.dll,LockWorkStation"});
+    ASSERT_EQ(g_monitorPower.size(), 1u);
+    EXPECT_EQ(g_monitorPower[0].second, 2) << "2 turns the displays off";
+  } else {
+    EXPECT_TRUE(g_commandLines.empty());
+    EXPECT_TRUE(g_monitorPower.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pcs, SleepOnEachPc,
+    testing::Values(PcCase{"S3Desktop", true, false, 1, 1, TRUE, 1, false},
+                    PcCase{"ModernStandbyLaptop", false, true, 1, 1, TRUE, 0, true},
+                    PcCase{"S3ButTheCallFails", true, false, 1, 1, FALSE, 1, true},
+                    // A remote session (2) while somebody else's (1) is on the console.
+                    PcCase{"RemoteSession", true, false, 2, 1, TRUE, 0, false},
+                    PcCase{"NoSessionOnTheConsole", false, true, 1, 0xFFFFFFFF, TRUE, 0, false}),
+    [](const testing::TestParamInfo<PcCase>& info) { return std::string(info.param.name); });
+
+// Under Wine the real calls answer: the test's process runs in the console's session.
+TEST(ConsoleSession, TheTestRunsInTheConsoleSession) {
+  EXPECT_TRUE(platform::inConsoleSession());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before anything makes Windows load a library on the program's behalf.
   restrictLibrarySearch();
+  disableWindowGhosting();
   // The status bar's class comes from the common controls, version 6 through the manifest.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);

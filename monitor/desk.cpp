@@ -1,0 +1,72 @@
+// Sleep on each kind of PC, wakes and session changes; see desk.h.
+#include "monitor/desk.h"
+
+#include "monitor/monitor.h"
+#include "monitor/probe.h"
+#include "ui/lock_cover.h"
+
+namespace {
+
+SessionState session;
+
+}  // namespace
+
+SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consoleSession) {
+  if (!consoleSession) return SleepPath::None;
+  // Capabilities that could not be read: the sleep call is tried, and its failure falls back.
+  if (!capabilities.known) return SleepPath::Suspend;
+  // A Modern Standby PC reports no S3 (and always-on standby where the system names it); the
+  // sleep call fails there and nothing else of the call's kind would sleep it.
+  if (!capabilities.s3 || capabilities.alwaysOnStandby) return SleepPath::LockAndDisplaysOff;
+  return SleepPath::Suspend;
+}
+
+void putComputerToSleep() {
+  switch (sleepPath(platform::powerCapabilities(), platform::inConsoleSession())) {
+    case SleepPath::None:
+      return;
+    case SleepPath::Suspend:
+      if (platform::sleepComputer()) return;
+      [[fallthrough]];  // refused (a policy, a driver): the PC is still left locked and dark
+    case SleepPath::LockAndDisplaysOff:
+      runCommandLine(kLockWorkStationCommand);
+      platform::turnDisplaysOff();
+      return;
+  }
+}
+
+bool isWakeEvent(std::uint32_t powerEvent) {
+  return powerEvent == kPowerResumeSuspend || powerEvent == kPowerResumeAutomatic;
+}
+
+void onPowerEvent(std::uint32_t powerEvent) {
+  if (isWakeEvent(powerEvent)) missCount = 0;
+}
+
+SessionState nextSessionState(SessionState state, std::uint32_t sessionEvent) {
+  switch (sessionEvent) {
+    case kSessionLock: state.locked = true; break;
+    case kSessionUnlock: state.locked = false; break;
+    case kSessionConsoleDisconnect:
+    case kSessionRemoteDisconnect: state.disconnected = true; break;
+    case kSessionConsoleConnect:
+    case kSessionRemoteConnect: state = SessionState{}; break;
+    default: break;
+  }
+  return state;
+}
+
+bool coverPaused(SessionState state) { return state.locked || state.disconnected; }
+
+SessionState currentSession() { return session; }
+
+void onSessionChange(std::uint32_t sessionEvent) {
+  const bool wasPaused = coverPaused(session);
+  session = nextSessionState(session, sessionEvent);
+  const bool paused = coverPaused(session);
+  if (paused == wasPaused || !platform::lockWindowOpen()) return;
+  platform::pauseLockWindow(paused);
+  if (!paused) takeKeyboardForCover();
+}
+
+void resetSessionState() { session = SessionState{}; }

@@ -1,0 +1,61 @@
+// What the program does about the state of the computer it runs on: which way "睡眠" takes on
+// this kind of PC, a wake from sleep, and a locked or disconnected session. The rules are pure
+// functions; the handlers apply them to what the backend reports.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// ---- Sleep ------------------------------------------------------------------------------------
+
+enum class SleepPath {
+  Suspend,            // the system's sleep call (S1-S3); on failure, the lock and displays off
+  LockAndDisplaysOff, // lock the session, then turn the displays off: a Modern Standby PC then
+                      // enters its standby by itself
+  None,               // not the console's session: the machine belongs to whoever sits there
+};
+SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consoleSession);
+
+// The leave action "睡眠" on this computer.
+void putComputerToSleep();
+
+// ---- Power events -------------------------------------------------------------------------------
+
+// The power-broadcast events the program reacts to (the values of WM_POWERBROADCAST's wParam).
+constexpr std::uint32_t kPowerResumeSuspend = 0x0007;    // resumed by the user
+constexpr std::uint32_t kPowerResumeAutomatic = 0x0012;  // resumed, for any reason
+// True for the events that say the computer has just woken up.
+bool isWakeEvent(std::uint32_t powerEvent);
+// A wake is not an absence: the network needs seconds to come back after it, so the miss count
+// starts again from 0. An open cover stays until the device answers.
+void onPowerEvent(std::uint32_t powerEvent);
+
+// ---- Session ----------------------------------------------------------------------------------
+
+// The session-change codes of WM_WTSSESSION_CHANGE's wParam.
+constexpr std::uint32_t kSessionConsoleConnect = 0x1;
+constexpr std::uint32_t kSessionConsoleDisconnect = 0x2;
+constexpr std::uint32_t kSessionRemoteConnect = 0x3;
+constexpr std::uint32_t kSessionRemoteDisconnect = 0x4;
+constexpr std::uint32_t kSessionLock = 0x7;
+constexpr std::uint32_t kSessionUnlock = 0x8;
+
+struct SessionState {
+  bool locked = false;
+  bool disconnected = false;
+};
+// The state after a session change. A connect (to the console or remotely) means somebody has
+// just signed in to this session, so it ends both the disconnection and the lock.
+SessionState nextSessionState(SessionState state, std::uint32_t sessionEvent);
+// While the session is locked or disconnected nobody can see or reach the cover: its 10 ms
+// timer and its hold on the keyboard pause.
+bool coverPaused(SessionState state);
+
+// The session's state as the notifications so far have told it.
+SessionState currentSession();
+// A session change of this program's own session: pauses or resumes the open cover (which
+// takes the keyboard again at once when it resumes). The monitor tick itself goes on.
+void onSessionChange(std::uint32_t sessionEvent);
+// Back to an unlocked, connected session (for tests).
+void resetSessionState();
