@@ -503,6 +503,16 @@ bool internetCloseHandle(Handle handle) {
   return ok;
 }
 
+bool internetSetOption(Handle handle, std::uint32_t option, std::uint32_t value) {
+  State& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  const bool ok = !discarded() && s.handles.count(reinterpret_cast<std::uintptr_t>(handle)) > 0;
+  record(s, "InternetSetOptionA",
+         {handleName(s, handle), std::to_string(option), std::to_string(value)},
+         ok ? "true" : "false");
+  return ok;
+}
+
 }  // namespace inet
 }  // namespace platform
 

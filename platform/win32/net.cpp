@@ -111,6 +111,7 @@ using InternetReadFileFn = BOOL(WINAPI*)(void*, LPVOID, DWORD, LPDWORD);
 using HttpQueryInfoFn = BOOL(WINAPI*)(void*, DWORD, LPVOID, LPDWORD, LPDWORD);
 using InternetSetCookieFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR);
 using InternetCloseHandleFn = BOOL(WINAPI*)(void*);
+using InternetSetOptionFn = BOOL(WINAPI*)(void*, DWORD, LPVOID, DWORD);
 }  // namespace
 
 Handle internetOpen(const char* agent, std::uint32_t accessType, const char* proxy,
@@ -166,6 +167,12 @@ bool internetSetCookie(const char* url, const char* name, const char* data) {
 bool internetCloseHandle(Handle handle) {
   static const auto fn = boundProc<InternetCloseHandleFn>(kInetLibrary, "InternetCloseHandle");
   return fn(handle) != FALSE;
+}
+
+bool internetSetOption(Handle handle, std::uint32_t option, std::uint32_t value) {
+  static const auto fn = boundProc<InternetSetOptionFn>(kInetLibrary, "InternetSetOptionA");
+  DWORD data = value;
+  return fn(handle, option, &data, sizeof data) != FALSE;
 }
 
 }  // namespace inet
