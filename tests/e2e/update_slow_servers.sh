@@ -5,7 +5,10 @@
 # arms the monitor timer before the main window's first show, so that show marks the start of
 # monitoring; the window is then hidden (Wine unmaps it up to 2 s late without a window
 # manager). From the check's first request to monitoring takes at most 62 s each time. The
-# figures, also from the process start, are logged.
+# figures, also from the process start, are logged. The trickling server's connection, left to
+# an abandoned worker once the check has given up, is closed by the program within 30 s after
+# the check's deadline (60 s from the request; its long body would otherwise hold it for minutes):
+# the time from the deadline to the close is logged.
 # e2e-timeout: 300
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
@@ -58,8 +61,20 @@ e2e_stop_program
 [ "$(update_second_page_requests)" = 1 ] || e2e_fail "requests: $(update_request_lines)"
 
 e2e_http_route /vtrq.txt --trickle 1 \
-  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%080d' 0)"
+  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%0300d' 0)"
 trickle=$(time_to_monitoring "first page a byte a second")
+# The program keeps running while the close is awaited: ending it would close the connection.
+closed_log=$E2E_HTTP_LOG.closed
+trickle_closed() { grep -q '"path": "/vtrq.txt"' "$closed_log" 2>/dev/null; }
+e2e_wait_for 60 trickle_closed ||
+  e2e_fail "the trickling server's connection was still open 60 s after monitoring began"
+close_entry=$(grep '"path": "/vtrq.txt"' "$closed_log" | head -n1)
+after_deadline=$("$E2E_PYTHON" -c 'import json,sys; e=json.loads(sys.argv[1]); print(e["ended_ms"] - e["began_ms"] - 60000)' "$close_entry")
+e2e_log "trickling server: $close_entry"
+e2e_log "trickling connection closed $after_deadline ms after the check's deadline (60 s after the request reached the server)"
+grep -q '"by": "client"' <<<"$close_entry" || e2e_fail "the server finished the trickle: the program held the connection to its end"
+[ "$after_deadline" -le 30000 ] ||
+  e2e_fail "the trickling connection was closed $after_deadline ms after the deadline"
 e2e_stop_program
 
 update_browser_opened && e2e_fail "the browser was asked to open $(cat "$UPDATE_BROWSER_LOG")"

@@ -13,7 +13,10 @@
       Adds or replaces the page for PATH in the routes file. --never-answer holds the connection
       open without answering; --raw-file sends that file's bytes as the whole response and
       closes; --trickle sends the whole response (status line and headers too) one byte every S
-      seconds. A path without a route gets 404 with an empty body.
+      seconds, and appends one JSON line to LOG.closed when that connection ends:
+        {"path": "/a", "began_ms": ..., "ended_ms": ..., "sent": N, "by": "client"|"server"}
+      ("client": the client closed it before the last byte). A path without a route gets 404
+      with an empty body.
   httpserver.py requests LOG [--field request_line|headers|body] [--index I]
       Prints the recorded requests (all, or the I-th from 0; negative counts from the end).
 """
@@ -23,6 +26,8 @@ import errno
 import http.server
 import json
 import os
+import select
+import socket
 import socketserver
 import sys
 import threading
@@ -127,15 +132,42 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(data)
 
     def _trickle(self, raw, interval):
+        began = time.time()
+        sent, by = 0, "server"
         for i in range(len(raw)):
-            if i and self.server.stopping.wait(interval):
+            if i and self._client_closed_within(interval):
+                by = "client"
+                break
+            if self.server.stopping.is_set():
                 break
             try:
                 self.wfile.write(raw[i:i + 1])
                 self.wfile.flush()
+                sent += 1
             except OSError:
+                by = "client"
                 break
         self.close_connection = True
+        entry = {"path": self.path, "began_ms": int(began * 1000),
+                 "ended_ms": int(time.time() * 1000), "sent": sent, "by": by}
+        with self.server.log_lock, open(self.server.log_path + ".closed", "a") as f:
+            f.write(json.dumps(entry) + "\n")
+
+    def _client_closed_within(self, seconds):
+        # The client sends nothing more while the response is unfinished: the connection
+        # turning readable means its end (or a reset).
+        end = time.monotonic() + seconds
+        while not self.server.stopping.is_set():
+            left = end - time.monotonic()
+            if left <= 0:
+                return False
+            readable, _, _ = select.select([self.connection], [], [], min(left, 0.2))
+            if readable:
+                try:
+                    return self.connection.recv(1, socket.MSG_PEEK) == b""
+                except OSError:
+                    return True
+        return False
 
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = do_OPTIONS = _handle
 
