@@ -112,10 +112,7 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
       inet::internetOpen(kAgent, viaProxy ? inet::kOpenTypeProxy : inet::kOpenTypeDirect,
                          viaProxy ? proxyText.c_str() : nullptr, nullptr, 0);
   if (!internet) return;
-  // Set on the session, they hold for its connection and request.
-  for (std::uint32_t option :
-       {inet::kOptionConnectTimeout, inet::kOptionSendTimeout, inet::kOptionReceiveTimeout})
-    inet::internetSetOption(internet, option, kSilentServerTimeoutMs);
+  inet::internetSetOption(internet, inet::kOptionConnectTimeout, kSilentServerTimeoutMs);
 
   const std::int32_t port = target.port;
   // A port outside 16 bits would be cut to some other port by the connect call; such an
@@ -142,6 +139,9 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
     closeHandles({request, connection, internet});
     return;
   }
+  // On the request itself: Wine keeps these two only there (on the session it ignores them).
+  for (std::uint32_t option : {inet::kOptionSendTimeout, inet::kOptionReceiveTimeout})
+    inet::internetSetOption(request, option, kSilentServerTimeoutMs);
 
   Text headers = callerHeaders;
   appendHeaderWhenAbsent(headers, "Accept: ", kDefaultAccept);

@@ -76,12 +76,12 @@ TEST_F(FetchPage, GetWithOnlyTheAddressMakesTheCallsInOrderWithTheirValues) {
       "InternetOpenA(" + kAgent + ", 1, null, null, 0) -> internet",
       // Connect, send and receive time-outs of 30 s: a server that sends nothing lets go.
       "InternetSetOptionA(internet, 2, 30000) -> true",
-      "InternetSetOptionA(internet, 5, 30000) -> true",
-      "InternetSetOptionA(internet, 6, 30000) -> true",
       "InternetConnectA(internet, \"example.com\", 80, null, null, 3, 0, 0) -> connection",
       // INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI
       "HttpOpenRequestA(connection, null, \"/dir/page?q=1\", \"HTTP/1.1\", null, null, "
       "2147746304, 0) -> request",
+      "InternetSetOptionA(request, 5, 30000) -> true",
+      "InternetSetOptionA(request, 6, 30000) -> true",
       "HttpSendRequestA(request, \"" + headers + "\", " + std::to_string(headers.size()) +
           ", null, 0) -> true",
       "InternetReadFile(request, 512) -> true 5",
