@@ -44,15 +44,22 @@ std::uint32_t timeoutMilliseconds(std::int32_t timeoutSeconds) {
 
 enum class BodyRead { Complete, TooLong, Abandoned };
 
-// Reads the body in 512-byte chunks until a read reports 0 bytes. Stops when the body grows
-// beyond kMaxBodyBytes, and when the caller has abandoned the exchange: a server trickling a
-// byte now and then would otherwise hold the thread and its connection as long as it likes.
+// Reads the body in chunks of at most 512 bytes until a read reports 0 bytes. Stops when the
+// body grows beyond kMaxBodyBytes, and when the caller has abandoned the exchange: a server
+// trickling a byte now and then would otherwise hold the thread and its connection as long as
+// it likes. A read asks only for what has arrived: WinINet's read waits until it has all the
+// bytes asked for, so a read of 512 would hold a trickle for up to 512 bytes before the next
+// look at the flag.
 BodyRead readBody(const ExchangeStream& stream, platform::inet::Handle request, Bytes& body) {
   for (;;) {
+    std::uint32_t toRead = kReadChunk;
+    std::uint32_t available = 0;
+    if (platform::inet::internetQueryDataAvailable(request, &available) && available > 0)
+      toRead = std::min(available, kReadChunk);
     if (stream.abandoned()) return BodyRead::Abandoned;
     std::uint8_t chunk[kReadChunk];
     std::uint32_t read = 0;
-    if (!platform::inet::internetReadFile(request, chunk, kReadChunk, &read)) read = 0;
+    if (!platform::inet::internetReadFile(request, chunk, toRead, &read)) read = 0;
     if (read == 0) return BodyRead::Complete;
     read = std::min(read, kReadChunk);
     if (body.size() + read > kMaxBodyBytes) return BodyRead::TooLong;

@@ -208,6 +208,9 @@ bool httpSendRequest(Handle request, const char* headers, std::uint32_t headersL
                      const void* optional, std::uint32_t optionalLength);
 bool internetReadFile(Handle request, void* buffer, std::uint32_t toRead,
                       std::uint32_t* read);
+// InternetQueryDataAvailable: waits until some of the body has arrived (or its end) and says
+// how many bytes a read can take at once; false when the query fails.
+bool internetQueryDataAvailable(Handle request, std::uint32_t* available);
 bool httpQueryInfo(Handle request, std::uint32_t level, void* buffer, std::uint32_t* length,
                    std::uint32_t* index);
 bool internetSetCookie(const char* url, const char* name, const char* data);

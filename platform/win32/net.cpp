@@ -112,6 +112,7 @@ using HttpQueryInfoFn = BOOL(WINAPI*)(void*, DWORD, LPVOID, LPDWORD, LPDWORD);
 using InternetSetCookieFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR);
 using InternetCloseHandleFn = BOOL(WINAPI*)(void*);
 using InternetSetOptionFn = BOOL(WINAPI*)(void*, DWORD, LPVOID, DWORD);
+using InternetQueryDataAvailableFn = BOOL(WINAPI*)(void*, LPDWORD, DWORD, DWORD_PTR);
 }  // namespace
 
 Handle internetOpen(const char* agent, std::uint32_t accessType, const char* proxy,
@@ -145,6 +146,15 @@ bool internetReadFile(Handle request, void* buffer, std::uint32_t toRead, std::u
   DWORD got = 0;
   const bool ok = fn(request, buffer, toRead, &got) != FALSE;
   if (read) *read = ok ? got : 0;
+  return ok;
+}
+
+bool internetQueryDataAvailable(Handle request, std::uint32_t* available) {
+  static const auto fn =
+      boundProc<InternetQueryDataAvailableFn>(kInetLibrary, "InternetQueryDataAvailable");
+  DWORD count = 0;
+  const bool ok = fn(request, &count, 0, 0) != FALSE;
+  if (available) *available = ok ? count : 0;
   return ok;
 }
 

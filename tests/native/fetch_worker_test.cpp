@@ -84,7 +84,10 @@ TEST_F(FetchPage, GetWithOnlyTheAddressMakesTheCallsInOrderWithTheirValues) {
       "InternetSetOptionA(request, 6, 30000) -> true",
       "HttpSendRequestA(request, \"" + headers + "\", " + std::to_string(headers.size()) +
           ", null, 0) -> true",
-      "InternetReadFile(request, 512) -> true 5",
+      // Each read asks for what has arrived, at most 512 bytes.
+      "InternetQueryDataAvailable(request) -> true 5",
+      "InternetReadFile(request, 5) -> true 5",
+      "InternetQueryDataAvailable(request) -> true 0",
       "InternetReadFile(request, 512) -> true 0",
       "HttpQueryInfoA(request, 22, 1024, null) -> true",
       "InternetCloseHandle(request) -> true",
@@ -356,8 +359,8 @@ TEST_F(FetchPage, EachFailureClosesWhatWasOpenedAndGivesAnEmptyBody) {
       // The default page is a name that does not resolve: the send fails unnoticed.
       {"send", [] {},
        {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA", "HttpSendRequestA",
-        "InternetReadFile", "HttpQueryInfoA", "InternetCloseHandle", "InternetCloseHandle",
-        "InternetCloseHandle"},
+        "InternetQueryDataAvailable", "InternetReadFile", "HttpQueryInfoA",
+        "InternetCloseHandle", "InternetCloseHandle", "InternetCloseHandle"},
        Text(1024, ' ')},
   };
   for (const Case& c : cases) {

@@ -9,11 +9,12 @@
       (the header lines exactly as received, in order, without their CR LF).
   httpserver.py route FILE PATH [--status N] [--body TEXT | --body-file F | --body-hex HEX]
                       [--header 'Name: value']... [--never-answer] [--raw-file F] [--delay S]
-                      [--trickle S]
+                      [--trickle S [--trickle-body]]
       Adds or replaces the page for PATH in the routes file. --never-answer holds the connection
       open without answering; --raw-file sends that file's bytes as the whole response and
       closes; --trickle sends the whole response (status line and headers too) one byte every S
-      seconds, and appends one JSON line to LOG.closed when that connection ends:
+      seconds (with --trickle-body: the status line and headers at once, then the body so),
+      and appends one JSON line to LOG.closed when that connection ends:
         {"path": "/a", "began_ms": ..., "ended_ms": ..., "sent": N, "by": "client"|"server"}
       ("client": the client closed it before the last byte). A path without a route gets 404
       with an empty body.
@@ -114,8 +115,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         data = base64.b64decode(route.get("body_b64", ""))
         if route.get("trickle"):
-            self._trickle(b"HTTP/1.1 %d OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n"
-                          % (int(route.get("status", 200)), len(data)) + data, float(route["trickle"]))
+            head = (b"HTTP/1.1 %d OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n"
+                    % (int(route.get("status", 200)), len(data)))
+            self._trickle(head + data, float(route["trickle"]),
+                          len(head) if route.get("trickle_body") else 0)
             return
         self.send_response(int(route.get("status", 200)))
         names = set()
@@ -131,10 +134,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(data)
 
-    def _trickle(self, raw, interval):
+    def _trickle(self, raw, interval, at_once=0):
         began = time.time()
         sent, by = 0, "server"
-        for i in range(len(raw)):
+        if at_once:
+            self.wfile.write(raw[:at_once])
+            self.wfile.flush()
+            sent = at_once
+        for i in range(at_once, len(raw)):
             if i and self._client_closed_within(interval):
                 by = "client"
                 break
@@ -225,6 +232,8 @@ def route(args):
         r["delay"] = args.delay
     if args.trickle:
         r["trickle"] = args.trickle
+        if args.trickle_body:
+            r["trickle_body"] = True
     if args.raw_file:
         with open(args.raw_file, "rb") as f:
             r["raw_b64"] = base64.b64encode(f.read()).decode()
@@ -278,6 +287,7 @@ def main():
     r.add_argument("--raw-file")
     r.add_argument("--delay", type=float)
     r.add_argument("--trickle", type=float)
+    r.add_argument("--trickle-body", action="store_true")
     q = sub.add_parser("requests")
     q.add_argument("log")
     q.add_argument("--field", choices=["request_line", "headers", "body"])
