@@ -13,6 +13,23 @@ constexpr std::size_t kNameBufferSize = 100;
 
 constexpr int kRoundTripPane = 1;
 
+// The four numbers of dotted decimal text "a.b.c.d", each 0 to 255 in at most three digits.
+bool dottedParts(const Text& text, int (&parts)[4]) {
+  std::size_t i = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (i >= text.size() || text[i] != '.') return false;
+      ++i;
+    }
+    int value = 0, digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 3; ++i, ++digits)
+      value = value * 10 + (text[i] - '0');
+    if (digits == 0 || value > 255) return false;
+    parts[part] = value;
+  }
+  return i == text.size();
+}
+
 }  // namespace
 
 Text resolveAddress(const Text& address) {
@@ -26,16 +43,27 @@ Text resolveAddress(const Text& address) {
   return dotted;
 }
 
+bool mayBeProbed(const Text& dotted) {
+  int parts[4];
+  if (!dottedParts(dotted, parts)) return false;
+  if (parts[0] == 0) return false;
+  return !(parts[0] == 255 && parts[1] == 255 && parts[2] == 255 && parts[3] == 255);
+}
+
+bool isDevicesAnswer(const platform::EchoReply& reply, const Text& destination) {
+  return reply.replies != 0 && reply.status == 0 && !destination.empty() &&
+         reply.from == destination;
+}
+
 ProbeResult probeDevice() {
   ProbeResult result;
   const Text resolved = resolveAddress(deviceAddress);
-  if (resolved.empty()) return result;  // nothing to send to: unanswered
+  // Nothing to send to, or an address no echo may go to: unanswered at once.
+  if (resolved.empty() || !mayBeProbed(resolved)) return result;
 
   const platform::EchoReply reply = platform::sendEcho(resolved);
   result.roundTripTime = static_cast<std::int32_t>(reply.roundTripTime);
-  // Only a success status is the device's own answer; an unreachable report from a router
-  // also arrives as a reply, with an error status.
-  result.answered = reply.replies != 0 && reply.status == 0;
+  result.answered = isDevicesAnswer(reply, resolved);
   if (result.answered) {
     missCount = 0;
     if (platform::lockWindowOpen()) platform::requestLockWindowClose();

@@ -5,6 +5,7 @@
 // length followed by that many bytes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -46,9 +47,16 @@ class ExchangeStream {
   // empty and the position goes back to where the group began.
   bool readItems(std::initializer_list<Item> items);
 
+  // Set by the caller when it stops waiting for the worker; the worker, which looks between its
+  // calls, then closes its handles and leaves without a reply. The only part of the stream
+  // both threads touch while the worker runs.
+  void abandon() { abandoned_ = true; }
+  bool abandoned() const { return abandoned_; }
+
  private:
   Bytes bytes_;
   std::size_t position_ = 0;
+  std::atomic<bool> abandoned_{false};
 };
 
 // The caller and the worker each hold a reference; a worker abandoned after a time-out keeps

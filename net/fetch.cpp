@@ -4,6 +4,7 @@
 #include "net/fetch.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include "net/url.h"
@@ -23,6 +24,9 @@ const char kFormContentType[] = "Content-Type: application/x-www-form-urlencoded
 const char kSetCookie[] = "Set-Cookie: ";
 constexpr std::uint32_t kReadChunk = 512;
 constexpr std::uint32_t kHeaderBufferSize = 1024;
+// How long a connect, a send or a wait for the next bytes may take: a server that accepts and
+// then sends nothing lets the worker go after this (WinINet's own defaults are far longer).
+constexpr std::uint32_t kSilentServerTimeoutMs = 30000;
 
 const char* nullWhenEmpty(const Text& text) { return text.empty() ? nullptr : text.c_str(); }
 const char* nullWhenBlank(const Text& text) { return isBlank(text) ? nullptr : text.c_str(); }
@@ -38,18 +42,35 @@ std::uint32_t timeoutMilliseconds(std::int32_t timeoutSeconds) {
   return static_cast<std::uint32_t>(std::min<std::int64_t>(seconds * 1000, 0xFFFFFFFEu));
 }
 
-// Reads the body in 512-byte chunks until a read reports 0 bytes. False when it grows beyond
-// kMaxBodyBytes; reading stops there.
-bool readBody(platform::inet::Handle request, Bytes& body) {
+enum class BodyRead { Complete, TooLong, Abandoned };
+
+// Reads the body in chunks of at most 512 bytes until a read reports 0 bytes. Stops when the
+// body grows beyond kMaxBodyBytes, and when the caller has abandoned the exchange: a server
+// trickling a byte now and then would otherwise hold the thread and its connection as long as
+// it likes. A read asks only for what has arrived: WinINet's read waits until it has all the
+// bytes asked for, so a read of 512 would hold a trickle for up to 512 bytes before the next
+// look at the flag.
+BodyRead readBody(const ExchangeStream& stream, platform::inet::Handle request, Bytes& body) {
   for (;;) {
+    std::uint32_t toRead = kReadChunk;
+    std::uint32_t available = 0;
+    if (platform::inet::internetQueryDataAvailable(request, &available) && available > 0)
+      toRead = std::min(available, kReadChunk);
+    if (stream.abandoned()) return BodyRead::Abandoned;
     std::uint8_t chunk[kReadChunk];
     std::uint32_t read = 0;
-    if (!platform::inet::internetReadFile(request, chunk, kReadChunk, &read)) read = 0;
-    if (read == 0) return true;
+    if (!platform::inet::internetReadFile(request, chunk, toRead, &read)) read = 0;
+    if (read == 0) return BodyRead::Complete;
     read = std::min(read, kReadChunk);
-    if (body.size() + read > kMaxBodyBytes) return false;
+    if (body.size() + read > kMaxBodyBytes) return BodyRead::TooLong;
     body.insert(body.end(), chunk, chunk + read);
   }
+}
+
+// Closes the handles of one exchange that were opened, the request first.
+void closeHandles(std::initializer_list<platform::inet::Handle> handles) {
+  for (platform::inet::Handle handle : handles)
+    if (handle) platform::inet::internetCloseHandle(handle);
 }
 
 Text rawResponseHeaders(platform::inet::Handle request) {
@@ -98,6 +119,7 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
       inet::internetOpen(kAgent, viaProxy ? inet::kOpenTypeProxy : inet::kOpenTypeDirect,
                          viaProxy ? proxyText.c_str() : nullptr, nullptr, 0);
   if (!internet) return;
+  inet::internetSetOption(internet, inet::kOptionConnectTimeout, kSilentServerTimeoutMs);
 
   const std::int32_t port = target.port;
   // A port outside 16 bits would be cut to some other port by the connect call; such an
@@ -108,8 +130,8 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
           : inet::internetConnect(internet, nullWhenEmpty(host), static_cast<std::uint16_t>(port),
                                   nullWhenBlank(userName), nullWhenBlank(password),
                                   inet::kServiceHttp, 0, 0);
-  if (!connection) {
-    inet::internetCloseHandle(internet);
+  if (!connection || stream.abandoned()) {
+    closeHandles({connection, internet});
     return;
   }
 
@@ -120,11 +142,13 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
   if (target.secure) flags |= inet::kFlagSecure;
   inet::Handle request = inet::httpOpenRequest(connection, nullWhenEmpty(verb), path.c_str(),
                                                kHttpVersion, nullptr, nullptr, flags, 0);
-  if (!request) {
-    inet::internetCloseHandle(connection);
-    inet::internetCloseHandle(internet);
+  if (!request || stream.abandoned()) {
+    closeHandles({request, connection, internet});
     return;
   }
+  // On the request itself: Wine keeps these two only there (on the session it ignores them).
+  for (std::uint32_t option : {inet::kOptionSendTimeout, inet::kOptionReceiveTimeout})
+    inet::internetSetOption(request, option, kSilentServerTimeoutMs);
 
   Text headers = callerHeaders;
   appendHeaderWhenAbsent(headers, "Accept: ", kDefaultAccept);
@@ -145,14 +169,18 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
                           nullWhenEmpty(postData), static_cast<std::uint32_t>(postData.size()));
   } else {
     // Only GET and POST are spoken.
-    inet::internetCloseHandle(request);
-    inet::internetCloseHandle(connection);
-    inet::internetCloseHandle(internet);
+    closeHandles({request, connection, internet});
     return;
   }
 
+  // Once abandoned, the worker reads no more, writes no reply and stores no cookie.
   Bytes body;
-  if (!readBody(request, body)) body.clear();
+  const BodyRead bodyRead = readBody(stream, request, body);
+  if (bodyRead == BodyRead::Abandoned) {
+    closeHandles({request, connection, internet});
+    return;
+  }
+  if (bodyRead == BodyRead::TooLong) body.clear();
   const Text headerText = rawResponseHeaders(request);
 
   stream.rewind();
@@ -160,9 +188,8 @@ void performExchange(ExchangeStream& stream, const Text& url, const Text& verb, 
   stream.writeText(headerText);
   stream.writeBytes(body);
 
-  inet::internetCloseHandle(request);
-  inet::internetCloseHandle(connection);
-  inet::internetCloseHandle(internet);
+  closeHandles({request, connection, internet});
+  if (stream.abandoned()) return;
 
   storeCookies(headerText, host, target.secure);
 }
@@ -234,7 +261,9 @@ Bytes fetchPage(const Text& url, const Text& verb, const Text& proxy, const Text
       platform::dispatchPendingMessages();
     } while (result == platform::WaitResult::Message);
     // A worker still running is abandoned with its own reference to the stream, never
-    // terminated: stopping a thread wherever it stands can leave the heap's lock held.
+    // terminated: stopping a thread wherever it stands can leave the heap's lock held. It is
+    // told so, and lets go of its connection as soon as its current call returns.
+    if (result != platform::WaitResult::WorkerEnded) stream->abandon();
     platform::releaseWorker(worker);
   } else {
     delete static_cast<SharedExchangeStream*>(handedOver);

@@ -55,8 +55,14 @@ std::int32_t portOf(const Text& url) {
 }
 
 FetchTarget fetchTargetOf(const Text& url) {
-  if (!beginsWithIgnoringCase(url, kHttps))
-    return FetchTarget{hostOf(url), pathOf(url), portOf(url), false};
+  if (!beginsWithIgnoringCase(url, kHttps)) {
+    // hostOf knows only the lower-case scheme: "HTTP://host/x" would be split into the host
+    // "http" and the path "//host/x", and the request would go to whatever answers that name.
+    const Text plain = beginsWithIgnoringCase(url, kHttp)
+                           ? kHttp + rightText(url, static_cast<int>(url.size()) - kSchemeLength)
+                           : url;
+    return FetchTarget{hostOf(plain), pathOf(plain), portOf(plain), false};
+  }
   const Text plain = kHttp + rightText(url, static_cast<int>(url.size()) - 8);
   const bool namesPort = findText(hostOf(plain, true), ":") != -1;
   return FetchTarget{hostOf(plain), pathOf(plain), namesPort ? portOf(plain) : kDefaultSecurePort,

@@ -14,9 +14,10 @@ struct FetchTarget {
   std::int32_t port;
   bool secure;  // over TLS
 };
-// An address that begins with "https://" (either case) is split like the same address with
-// "http://" instead and goes over TLS, to port 443 unless it names a port. Every other address
-// is split by hostOf, pathOf and portOf as they stand.
+// An address that begins with "http://" in any case is split by hostOf, pathOf and portOf with
+// its scheme in lower case; one that begins with "https://" (any case) likewise with "http://"
+// instead, and goes over TLS, to port 443 unless it names a port. Every other address is split
+// by hostOf, pathOf and portOf as it stands.
 FetchTarget fetchTargetOf(const Text& url);
 
 // True for an address that may leave the program, as a page to fetch or as an address for the

@@ -108,6 +108,7 @@ struct EchoReply {
   std::uint32_t replies = 0;        // replies stored in the reply buffer; 0 when none
   std::uint32_t status = 0;         // Status of the first reply; 0 is success
   std::uint32_t roundTripTime = 0;  // RoundTripTime field as the echo call left it
+  Text from;  // the first reply's Address (the host that replied) as dotted text; empty if none
 };
 // One ICMP echo to the dotted address with the address text as payload, 1000 ms timeout.
 EchoReply sendEcho(const Text& dottedAddress);
@@ -209,6 +210,9 @@ constexpr std::uint32_t kFlagSecure = 0x00800000u;  // INTERNET_FLAG_SECURE: TLS
 constexpr std::uint32_t kFlagNoAuth = 0x00040000u;  // INTERNET_FLAG_NO_AUTH
 constexpr std::uint32_t kFlagNoUi = 0x00000200u;    // INTERNET_FLAG_NO_UI
 constexpr std::uint32_t kQueryRawHeadersCrlf = 22;
+constexpr std::uint32_t kOptionConnectTimeout = 2;  // INTERNET_OPTION_CONNECT_TIMEOUT
+constexpr std::uint32_t kOptionSendTimeout = 5;     // INTERNET_OPTION_SEND_TIMEOUT
+constexpr std::uint32_t kOptionReceiveTimeout = 6;  // INTERNET_OPTION_RECEIVE_TIMEOUT
 
 Handle internetOpen(const char* agent, std::uint32_t accessType, const char* proxy,
                     const char* proxyBypass, std::uint32_t flags);
@@ -222,10 +226,15 @@ bool httpSendRequest(Handle request, const char* headers, std::uint32_t headersL
                      const void* optional, std::uint32_t optionalLength);
 bool internetReadFile(Handle request, void* buffer, std::uint32_t toRead,
                       std::uint32_t* read);
+// InternetQueryDataAvailable: waits until some of the body has arrived (or its end) and says
+// how many bytes a read can take at once; false when the query fails.
+bool internetQueryDataAvailable(Handle request, std::uint32_t* available);
 bool httpQueryInfo(Handle request, std::uint32_t level, void* buffer, std::uint32_t* length,
                    std::uint32_t* index);
 bool internetSetCookie(const char* url, const char* name, const char* data);
 bool internetCloseHandle(Handle handle);
+// InternetSetOptionA with a 32-bit value (the time-outs, in milliseconds).
+bool internetSetOption(Handle handle, std::uint32_t option, std::uint32_t value);
 }  // namespace inet
 
 }  // namespace platform

@@ -164,6 +164,7 @@ struct Device {
   Reply reply = Reply::Answer;
   std::uint32_t roundTripTime = 5;  // also how long the reply takes on the virtual clock
   std::uint32_t status = 11003;     // for ErrorStatus (IP_DEST_HOST_UNREACHABLE)
+  Text from;  // the replying host's address; empty: the address the echo went to
 };
 constexpr std::uint32_t kEchoTimeoutMs = 1000;
 // A device at a dotted address. Unknown addresses stay silent (each echo costs the timeout).

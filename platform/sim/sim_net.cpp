@@ -454,6 +454,26 @@ bool internetReadFile(Handle request, void* buffer, std::uint32_t toRead, std::u
   return ok;
 }
 
+bool internetQueryDataAvailable(Handle request, std::uint32_t* available) {
+  State& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  if (available) *available = 0;
+  const HandleInfo* info = findHandle(s, request, HandleKind::Request);
+  bool ok = false;
+  std::uint32_t count = 0;
+  if (info && !discarded() && info->sent && !info->sendFailed && !info->page->failReads) {
+    ok = true;
+    const std::size_t left =
+        info->page->body.size() - std::min(info->readOffset, info->page->body.size());
+    count = static_cast<std::uint32_t>(
+        std::min<std::size_t>(left, std::max<std::uint32_t>(info->page->chunk, 1)));
+    if (available) *available = count;
+  }
+  record(s, "InternetQueryDataAvailable", {handleName(s, request)},
+         (ok ? "true " : "false ") + std::to_string(count));
+  return ok;
+}
+
 bool httpQueryInfo(Handle request, std::uint32_t level, void* buffer, std::uint32_t* length,
                    std::uint32_t* index) {
   State& s = state();
@@ -500,6 +520,16 @@ bool internetCloseHandle(Handle handle) {
   const std::string name = handleName(s, handle);
   const bool ok = s.handles.erase(reinterpret_cast<std::uintptr_t>(handle)) > 0;
   record(s, "InternetCloseHandle", {name}, ok ? "true" : "false");
+  return ok;
+}
+
+bool internetSetOption(Handle handle, std::uint32_t option, std::uint32_t value) {
+  State& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  const bool ok = !discarded() && s.handles.count(reinterpret_cast<std::uintptr_t>(handle)) > 0;
+  record(s, "InternetSetOptionA",
+         {handleName(s, handle), std::to_string(option), std::to_string(value)},
+         ok ? "true" : "false");
   return ok;
 }
 

@@ -553,7 +553,7 @@ EchoReply sendEcho(const Text& dottedAddress) {
   const std::uint32_t status = device.reply == sim::Reply::Answer ? 0 : device.status;
   const std::uint32_t roundTripTime = device.roundTripTime;
   sim::advance(std::min(roundTripTime, sim::kEchoTimeoutMs));
-  return EchoReply{1, status, roundTripTime};
+  return EchoReply{1, status, roundTripTime, device.from.empty() ? dottedAddress : device.from};
 }
 
 bool lockWindowOpen() {
@@ -725,7 +725,7 @@ void reset(std::uint32_t startTime) {
   lastDirectory.path = pattern;
 
   initialControls();
-  w.devices[w.ownAddress] = Device{Reply::Answer, 0, 0};
+  w.devices[w.ownAddress] = Device{Reply::Answer, 0, 0, {}};
 
   missCount = 0;
   deviceAddress.clear();
@@ -876,7 +876,7 @@ void setOwnAddress(const Text& dotted) {
   World& w = world();
   w.devices.erase(w.ownAddress);
   w.ownAddress = dotted;
-  w.devices[dotted] = Device{Reply::Answer, 0, 0};
+  w.devices[dotted] = Device{Reply::Answer, 0, 0, {}};
 }
 const std::vector<Echo>& echoes() { return world().echoes; }
 void beforeEachEcho(std::function<void(std::size_t)> hook) { world().beforeEcho = std::move(hook); }

@@ -41,6 +41,8 @@ constexpr std::array<const char*, kStatusPaneCount> kStatusPaneTexts = {
 // Subclass identifiers (SetWindowSubclass keys a subclass by procedure and identifier).
 constexpr UINT_PTR kForwardingSubclass = 1;
 constexpr UINT_PTR kKeyDownSubclass = 2;
+// The forwarding subclass's reference data: 1 for the setup panel.
+constexpr DWORD_PTR kIsSetupPanel = 1;
 
 // Shell_NotifyIcon can fail while the taskbar is still starting; a few tries bridge that.
 constexpr int kTrayAddAttempts = 5;
@@ -50,6 +52,9 @@ constexpr std::size_t kTrayTipBytes = 62;
 enum class FontKind { Gui, Large };
 
 constexpr DWORD kGroupBoxStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX;
+// The dialog manager (IsDialogMessage, GetNextDlgTabItem) looks for tab stops among the
+// children of a window only when it is a control parent; the boxes sit inside group boxes.
+constexpr DWORD kGroupBoxExStyle = WS_EX_CONTROLPARENT;
 constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT;
 constexpr DWORD kRadioStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | BS_VCENTER;
@@ -72,12 +77,12 @@ constexpr MainControl kWindow = MainControl::count;
 const ControlSpec kControls[] = {
     // "设备IP"
     {MainControl::分组框1, kWindow, L"Button", "\xC9\xE8\xB1\xB8IP", 8, 8, 152, 56,
-     kGroupBoxStyle, 0, FontKind::Gui},
+     kGroupBoxStyle, kGroupBoxExStyle, FontKind::Gui},
     {MainControl::编辑框1, MainControl::分组框1, L"Edit", "", 8, 16, 136, 32, kEditStyle,
      WS_EX_CLIENTEDGE, FontKind::Large},
     // "刷新周期"
     {MainControl::分组框2, kWindow, L"Button", "\xCB\xA2\xD0\xC2\xD6\xDC\xC6\xDA", 168, 8, 88, 56,
-     kGroupBoxStyle, 0, FontKind::Gui},
+     kGroupBoxStyle, kGroupBoxExStyle, FontKind::Gui},
     {MainControl::编辑框2, MainControl::分组框2, L"Edit", "", 8, 16, 32, 32, kEditStyle,
      WS_EX_CLIENTEDGE, FontKind::Large},
     // "秒"
@@ -85,7 +90,7 @@ const ControlSpec kControls[] = {
      0, FontKind::Large},
     // "刷新次数"
     {MainControl::分组框3, kWindow, L"Button", "\xCB\xA2\xD0\xC2\xB4\xCE\xCA\xFD", 264, 8, 88, 56,
-     kGroupBoxStyle, 0, FontKind::Gui},
+     kGroupBoxStyle, kGroupBoxExStyle, FontKind::Gui},
     {MainControl::编辑框3, MainControl::分组框3, L"Edit", "", 8, 16, 32, 32, kEditStyle,
      WS_EX_CLIENTEDGE, FontKind::Large},
     // "次"
@@ -93,7 +98,7 @@ const ControlSpec kControls[] = {
      0, FontKind::Large},
     // "设备离开后"
     {MainControl::分组框4, kWindow, L"Button", "\xC9\xE8\xB1\xB8\xC0\xEB\xBF\xAA\xBA\xF3", 8, 72,
-     344, 64, kGroupBoxStyle, 0, FontKind::Gui},
+     344, 64, kGroupBoxStyle, kGroupBoxExStyle, FontKind::Gui},
     // "锁屏软件"; the first radio starts the group of three.
     {MainControl::单选框1, MainControl::分组框4, L"Button", "\xCB\xF8\xC6\xC1\xC8\xED\xBC\xFE", 16,
      24, 72, 24, kRadioStyle | WS_GROUP, 0, FontKind::Gui},
@@ -105,7 +110,7 @@ const ControlSpec kControls[] = {
      kRadioStyle, 0, FontKind::Gui},
     // The setup panel: hidden, no title, covering the client area above the status bar.
     {MainControl::分组框5, kWindow, L"Button", "", 0, -8, 368, 152,
-     kGroupBoxStyle & ~WS_VISIBLE, 0, FontKind::Gui},
+     kGroupBoxStyle & ~WS_VISIBLE, kGroupBoxExStyle, FontKind::Gui},
     // "请输入设备IP"
     {MainControl::标签3, MainControl::分组框5, L"Static",
      "\xC7\xEB\xCA\xE4\xC8\xEB\xC9\xE8\xB1\xB8IP", 80, 40, 80, 24, kLabelStyle, 0, FontKind::Gui},
@@ -185,8 +190,18 @@ MainWindow* mainWindowState() {
 // they are handed on to the main window. The box also fills its own interior, which a group box
 // normally leaves unpainted, so that the setup panel really covers what lies beneath it.
 LRESULT CALLBACK groupBoxSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR, DWORD_PTR) {
+                                      UINT_PTR, DWORD_PTR refData) {
   switch (message) {
+    case WM_NCHITTEST:
+      // A group box answers HTTRANSPARENT, so a click on a blank part of it reaches the window
+      // beneath: for the setup panel, the hidden settings it covers. The panel takes it.
+      if (refData == kIsSetupPanel) return HTCLIENT;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // ... and does nothing with it: the focus stays where it was.
+      if (refData == kIsSetupPanel) return 0;
+      break;
     case WM_COMMAND:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
@@ -209,6 +224,15 @@ LRESULT CALLBACK groupBoxSubclassProc(HWND window, UINT message, WPARAM wParam, 
 // 编辑框4 reports every key press; the key then goes on to the edit box as usual.
 LRESULT CALLBACK setupAddressSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR, DWORD_PTR) {
+  if (message == WM_GETDLGCODE) {
+    // IsDialogMessage takes Enter for the default button unless the control asks for it
+    // (WM_GETDLGCODE: lParam is the message, or null for a mere query).
+    const auto* keyMessage = reinterpret_cast<const MSG*>(lParam);
+    LRESULT code = DefSubclassProc(window, message, wParam, lParam);
+    if (keyMessage && keyMessage->message == WM_KEYDOWN && keyMessage->wParam == VK_RETURN)
+      code |= DLGC_WANTMESSAGE;
+    return code;
+  }
   if (message == WM_KEYDOWN) {
     mainWindowEvents().setupAddressKeyDown(static_cast<int>(wParam));
   } else if (message == WM_NCDESTROY) {
@@ -246,7 +270,8 @@ bool MainWindow::onCreate() {
     SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     std::wstring_view className = spec.className;
     if (className == L"Button" && (spec.style & BS_TYPEMASK) == BS_GROUPBOX)
-      SetWindowSubclass(created, groupBoxSubclassProc, kForwardingSubclass, 0);
+      SetWindowSubclass(created, groupBoxSubclassProc, kForwardingSubclass,
+                        spec.control == MainControl::分组框5 ? kIsSetupPanel : 0);
     if (className == L"Edit")
       SendMessageW(created, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the control allows
   }
@@ -420,6 +445,20 @@ Text cutTip(const Text& tip) {
   return tip.substr(0, end);
 }
 
+// While the setup panel covers the settings, Tab must not reach the boxes it hides: the group
+// boxes beneath stop being control parents, so the dialog manager does not look inside them.
+void coverSettingsInTabOrder(bool covered) {
+  MainWindow* self = mainWindowState();
+  if (!self) return;
+  for (MainControl box :
+       {MainControl::分组框1, MainControl::分组框2, MainControl::分组框3, MainControl::分组框4}) {
+    HWND window = self->control(box);
+    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    SetWindowLongPtrW(window, GWL_EXSTYLE,
+                      covered ? exStyle & ~WS_EX_CONTROLPARENT : exStyle | WS_EX_CONTROLPARENT);
+  }
+}
+
 HWND controlWindow(platform::Control control) {
   MainWindow* self = mainWindowState();
   return self ? self->control(mainControlOf(control)) : nullptr;
@@ -513,6 +552,7 @@ void setControlVisible(Control control, bool visible) {
   if (!window) return;
   if (visible && control == Control::分组框5)
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (control == Control::分组框5) coverSettingsInTabOrder(visible);
   // A hidden control keeps the keyboard focus it had; give it to the window instead, so the
   // keyboard still works after the setup panel goes.
   if (!visible && IsChild(window, GetFocus())) SetFocus(mainWindowHandle());

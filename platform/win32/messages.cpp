@@ -33,6 +33,13 @@ HWND callWindow() {
   return window;
 }
 
+// Tab, Shift+Tab and the arrow keys move between the main window's controls as in a dialog:
+// "you can use it with any window that contains controls" (IsDialogMessage documentation).
+bool isMainWindowDialogMessage(MSG& message) {
+  HWND main = mainWindowHandle();
+  return main && IsDialogMessageW(main, &message);
+}
+
 }  // namespace
 
 namespace platform {
@@ -49,6 +56,7 @@ void dispatchPendingMessages() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    if (isMainWindowDialogMessage(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -66,6 +74,7 @@ void postCall(void (*fn)()) {
 void runMessageLoop() {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (isMainWindowDialogMessage(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -111,6 +111,8 @@ using InternetReadFileFn = BOOL(WINAPI*)(void*, LPVOID, DWORD, LPDWORD);
 using HttpQueryInfoFn = BOOL(WINAPI*)(void*, DWORD, LPVOID, LPDWORD, LPDWORD);
 using InternetSetCookieFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR);
 using InternetCloseHandleFn = BOOL(WINAPI*)(void*);
+using InternetSetOptionFn = BOOL(WINAPI*)(void*, DWORD, LPVOID, DWORD);
+using InternetQueryDataAvailableFn = BOOL(WINAPI*)(void*, LPDWORD, DWORD, DWORD_PTR);
 }  // namespace
 
 Handle internetOpen(const char* agent, std::uint32_t accessType, const char* proxy,
@@ -147,6 +149,15 @@ bool internetReadFile(Handle request, void* buffer, std::uint32_t toRead, std::u
   return ok;
 }
 
+bool internetQueryDataAvailable(Handle request, std::uint32_t* available) {
+  static const auto fn =
+      boundProc<InternetQueryDataAvailableFn>(kInetLibrary, "InternetQueryDataAvailable");
+  DWORD count = 0;
+  const bool ok = fn(request, &count, 0, 0) != FALSE;
+  if (available) *available = ok ? count : 0;
+  return ok;
+}
+
 bool httpQueryInfo(Handle request, std::uint32_t level, void* buffer, std::uint32_t* length,
                    std::uint32_t* index) {
   static const auto fn = boundProc<HttpQueryInfoFn>(kInetLibrary, "HttpQueryInfoA");
@@ -166,6 +177,12 @@ bool internetSetCookie(const char* url, const char* name, const char* data) {
 bool internetCloseHandle(Handle handle) {
   static const auto fn = boundProc<InternetCloseHandleFn>(kInetLibrary, "InternetCloseHandle");
   return fn(handle) != FALSE;
+}
+
+bool internetSetOption(Handle handle, std::uint32_t option, std::uint32_t value) {
+  static const auto fn = boundProc<InternetSetOptionFn>(kInetLibrary, "InternetSetOptionA");
+  DWORD data = value;
+  return fn(handle, option, &data, sizeof data) != FALSE;
 }
 
 }  // namespace inet

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
@@ -117,6 +118,12 @@ EchoReply sendEcho(const Text& dottedAddress) {
   result.replies = replies;
   result.status = static_cast<std::uint32_t>(record.status);
   result.roundTripTime = static_cast<std::uint32_t>(record.roundTripTime);
+  if (replies != 0) {
+    // Address holds the replying host in network order: its bytes in memory are a, b, c, d.
+    const auto* from = reinterpret_cast<const std::uint8_t*>(&record.address);
+    result.from = std::to_string(from[0]) + "." + std::to_string(from[1]) + "." +
+                  std::to_string(from[2]) + "." + std::to_string(from[3]);
+  }
   return result;
 }
 

@@ -5,8 +5,12 @@
 # arms the monitor timer before the main window's first show, so that show marks the start of
 # monitoring; the window is then hidden (Wine unmaps it up to 2 s late without a window
 # manager). From the check's first request to monitoring takes at most 62 s each time. The
-# figures, also from the process start, are logged.
-# e2e-timeout: 300
+# figures, also from the process start, are logged. A third first page sends its headers at once
+# and its body a byte a second. Each trickling server's connection, left to an abandoned worker
+# once the check has given up, is closed by the program within 30 s after the check's deadline
+# (60 s from the request; the long body would otherwise hold it for minutes): the time from the
+# deadline to the close is logged.
+# e2e-timeout: 420
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
 . "$(dirname "$0")/update/common.sh"
@@ -57,12 +61,38 @@ slow=$(time_to_monitoring "slow first page, silent second page")
 e2e_stop_program
 [ "$(update_second_page_requests)" = 1 ] || e2e_fail "requests: $(update_request_lines)"
 
+# Waits (the program still running: ending it would close the connection) for the end of the
+# trickled connection that is the $2-th recorded, and logs it against the check's deadline.
+closed_log=$E2E_HTTP_LOG.closed
+trickles_closed() { [ "$(grep -c '"path": "/vtrq.txt"' "$closed_log" 2>/dev/null)" -ge "$1" ]; }
+expect_trickle_closed() {
+  local entry after_deadline
+  e2e_wait_for 60 trickles_closed "$2" ||
+    e2e_fail "$1: the trickling server's connection was still open 60 s after monitoring began"
+  entry=$(grep '"path": "/vtrq.txt"' "$closed_log" | sed -n "$2p")
+  after_deadline=$("$E2E_PYTHON" -c 'import json,sys; e=json.loads(sys.argv[1]); print(e["ended_ms"] - e["began_ms"] - 60000)' "$entry")
+  e2e_log "$1: $entry"
+  e2e_log "$1: connection closed $after_deadline ms after the check's deadline (60 s after the request reached the server)"
+  grep -q '"by": "client"' <<<"$entry" ||
+    e2e_fail "$1: the server finished the trickle: the program held the connection to its end"
+  [ "$after_deadline" -le 30000 ] ||
+    e2e_fail "$1: the trickling connection was closed $after_deadline ms after the deadline"
+}
+
 e2e_http_route /vtrq.txt --trickle 1 \
-  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%080d' 0)"
+  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%0300d' 0)"
 trickle=$(time_to_monitoring "first page a byte a second")
+expect_trickle_closed "first page a byte a second" 1
+e2e_stop_program
+
+e2e_http_route /vtrq.txt --trickle 1 --trickle-body \
+  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%0300d' 0)"
+body_trickle=$(time_to_monitoring "first page's body a byte a second")
+expect_trickle_closed "first page's body a byte a second" 2
 e2e_stop_program
 
 update_browser_opened && e2e_fail "the browser was asked to open $(cat "$UPDATE_BROWSER_LOG")"
-e2e_log "first request to monitoring: slow ${slow} ms, trickle ${trickle} ms"
+e2e_log "first request to monitoring: slow ${slow} ms, trickle ${trickle} ms, body trickle ${body_trickle} ms"
 [ "$slow" -le 62000 ] || e2e_fail "slow servers held start-up for $slow ms"
 [ "$trickle" -le 62000 ] || e2e_fail "a trickling server held start-up for $trickle ms"
+[ "$body_trickle" -le 62000 ] || e2e_fail "a server trickling its body held start-up for $body_trickle ms"

@@ -20,15 +20,30 @@ const Text kOkHeaders = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// Every call, the session's time-outs included.
 std::vector<std::string> callStrings() {
   std::vector<std::string> out;
   for (const auto& call : sim::net::calls()) out.push_back(call.toString());
   return out;
 }
 
+// The calls of the exchange itself, without the time-outs set on the session.
+std::vector<sim::net::Call> exchangeCalls() {
+  std::vector<sim::net::Call> out;
+  for (const auto& call : sim::net::calls())
+    if (call.function != "InternetSetOptionA") out.push_back(call);
+  return out;
+}
+
+std::vector<std::string> exchangeCallNames() {
+  std::vector<std::string> names;
+  for (const auto& call : exchangeCalls()) names.push_back(call.function);
+  return names;
+}
+
 int countCalls(const std::string& function) {
   int n = 0;
-  for (const auto& name : sim::net::callNames()) n += name == function;
+  for (const auto& name : exchangeCallNames()) n += name == function;
   return n;
 }
 
@@ -59,13 +74,20 @@ TEST_F(FetchPage, GetWithOnlyTheAddressMakesTheCallsInOrderWithTheirValues) {
   const Text headers = kAcceptLine + "Referer: " + kUrl + "\r\nAccept-Language: zh-cn\r\n";
   const std::vector<std::string> expected = {
       "InternetOpenA(" + kAgent + ", 1, null, null, 0) -> internet",
+      // Connect, send and receive time-outs of 30 s: a server that sends nothing lets go.
+      "InternetSetOptionA(internet, 2, 30000) -> true",
       "InternetConnectA(internet, \"example.com\", 80, null, null, 3, 0, 0) -> connection",
       // INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI
       "HttpOpenRequestA(connection, null, \"/dir/page?q=1\", \"HTTP/1.1\", null, null, "
       "2147746304, 0) -> request",
+      "InternetSetOptionA(request, 5, 30000) -> true",
+      "InternetSetOptionA(request, 6, 30000) -> true",
       "HttpSendRequestA(request, \"" + headers + "\", " + std::to_string(headers.size()) +
           ", null, 0) -> true",
-      "InternetReadFile(request, 512) -> true 5",
+      // Each read asks for what has arrived, at most 512 bytes.
+      "InternetQueryDataAvailable(request) -> true 5",
+      "InternetReadFile(request, 5) -> true 5",
+      "InternetQueryDataAvailable(request) -> true 0",
       "InternetReadFile(request, 512) -> true 0",
       "HttpQueryInfoA(request, 22, 1024, null) -> true",
       "InternetCloseHandle(request) -> true",
@@ -127,7 +149,7 @@ TEST_P(SendVerbs, SendsTheBodyOnlyForPostWithData) {
     EXPECT_FALSE(body.has_value());
   }
   // The verb goes to WinINet as the caller wrote it.
-  const auto calls = sim::net::calls();
+  const auto calls = exchangeCalls();
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(calls[2].args[1], c.verb.empty() ? "null" : "\"" + c.verb + "\"");
 }
@@ -154,12 +176,12 @@ TEST_F(FetchPage, OtherVerbsSendNothingAndCloseTheirHandles) {
     serve("http://site.test/x", "body");
     EXPECT_TRUE(fetchPage("http://site.test/x", verb).empty()) << verb;
     EXPECT_EQ(sim::net::requestsSent(), 0) << verb;
-    EXPECT_EQ(sim::net::callNames(),
+    EXPECT_EQ(exchangeCallNames(),
               (std::vector<std::string>{"InternetOpenA", "InternetConnectA", "HttpOpenRequestA",
                                         "InternetCloseHandle", "InternetCloseHandle",
                                         "InternetCloseHandle"}));
-    EXPECT_EQ(sim::net::calls()[3].args[0], "request");
-    EXPECT_EQ(sim::net::calls()[5].args[0], "internet");
+    EXPECT_EQ(exchangeCalls()[3].args[0], "request");
+    EXPECT_EQ(exchangeCalls()[5].args[0], "internet");
   }
 }
 
@@ -177,7 +199,7 @@ TEST_F(FetchPage, ReadsInChunksOf512UntilAReadReportsNothing) {
     sim::net::setPage("http://site.test/x", page);
     EXPECT_EQ(fetchPage("http://site.test/x"), page.body) << c.size;
     std::vector<std::string> reads;
-    for (const auto& call : sim::net::calls())
+    for (const auto& call : exchangeCalls())
       if (call.function == "InternetReadFile") reads.push_back(call.result);
     EXPECT_EQ(reads, c.reads) << c.size;
   }
@@ -214,7 +236,7 @@ TEST_F(FetchPage, StoresEachSetCookieLineForTheHostAfterClosingTheHandles) {
         "HTTP/1.1 200 OK\r\nSet-Cookie: id=42; path=/\r\nset-cookie: flag\r\n"
         "X-Other: 1\nSet-Cookie: last=1");
   fetchPage("http://Example.com:8080/p");
-  const auto calls = sim::net::calls();
+  const auto calls = exchangeCalls();
   std::vector<std::string> cookies;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     if (calls[i].function != "InternetSetCookieA") continue;
@@ -243,7 +265,7 @@ TEST_F(FetchPage, ProxyAndCredentialsArePassedOnlyWhenNotBlank) {
         Case{"\t", "", "\t", "3, \"http=\t\"", "null, \"\t\""}}) {
     sim::net::reset();
     fetchPage("http://site.test/x", "", c.proxy, c.user, c.password);
-    const auto calls = sim::net::calls();
+    const auto calls = exchangeCalls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0].args[1] + ", " + calls[0].args[2], c.openArgs) << c.proxy;
     EXPECT_EQ(calls[1].args[3] + ", " + calls[1].args[4], c.credentialArgs) << c.user;
@@ -266,7 +288,7 @@ class FetchTargets : public FetchPage, public ::testing::WithParamInterface<Targ
 TEST_P(FetchTargets, ConnectAndRequestValues) {
   const TargetCase& c = GetParam();
   fetchPage(c.url, "", "", c.user);
-  const auto calls = sim::net::calls();
+  const auto calls = exchangeCalls();
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(calls[1].args[1], c.host);
   EXPECT_EQ(calls[1].args[2], c.port);
@@ -287,6 +309,12 @@ INSTANTIATE_TEST_SUITE_P(
                    kReload | kNoUi, "/x"},
         TargetCase{"Https", "https://Site.test/x?y", "", "\"site.test\"", "443",
                    kReload | kNoAuth | kNoUi | kSecure, "/x?y"},
+        // The scheme in any case is the scheme, never the host.
+        TargetCase{"HttpUpperCase", "HTTP://Host:8080/x", "", "\"host\"", "8080",
+                   kReload | kNoAuth | kNoUi, "/x"},
+        TargetCase{"HttpMixedCase", "Http://site.test/Page?r=http://other.test/", "",
+                   "\"site.test\"", "80", kReload | kNoAuth | kNoUi,
+                   "/Page?r=http://other.test/"},
         TargetCase{"HttpsAnyCaseWithPort", "HTTPS://site.test:8443", "", "\"site.test\"", "8443",
                    kReload | kNoAuth | kNoUi | kSecure, "/"},
         // An empty host goes to WinINet as a null pointer, not as an empty text.
@@ -304,7 +332,7 @@ TEST_F(FetchPage, HttpsPagesAreServedOnlyOverTheSecureRequest) {
 
 TEST_F(FetchPage, PortsOutside16BitsGetNoConnection) {
   fetchPage("http://site.test:70000/x");
-  EXPECT_EQ(sim::net::callNames(),
+  EXPECT_EQ(exchangeCallNames(),
             (std::vector<std::string>{"InternetOpenA", "InternetCloseHandle"}));
 }
 
@@ -331,8 +359,8 @@ TEST_F(FetchPage, EachFailureClosesWhatWasOpenedAndGivesAnEmptyBody) {
       // The default page is a name that does not resolve: the send fails unnoticed.
       {"send", [] {},
        {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA", "HttpSendRequestA",
-        "InternetReadFile", "HttpQueryInfoA", "InternetCloseHandle", "InternetCloseHandle",
-        "InternetCloseHandle"},
+        "InternetQueryDataAvailable", "InternetReadFile", "HttpQueryInfoA",
+        "InternetCloseHandle", "InternetCloseHandle", "InternetCloseHandle"},
        Text(1024, ' ')},
   };
   for (const Case& c : cases) {
@@ -341,7 +369,7 @@ TEST_F(FetchPage, EachFailureClosesWhatWasOpenedAndGivesAnEmptyBody) {
     Text responseHeaders = "old";
     EXPECT_TRUE(fetchPage("http://site.test/x", "", "", "", "", "", "", 0, &responseHeaders).empty())
         << c.name;
-    EXPECT_EQ(sim::net::callNames(), c.calls) << c.name;
+    EXPECT_EQ(exchangeCallNames(), c.calls) << c.name;
     EXPECT_EQ(responseHeaders, c.responseHeaders) << c.name;
     EXPECT_EQ(sim::net::openHandles(), 0) << c.name;
   }
@@ -373,7 +401,7 @@ TEST_F(FetchPage, WorkerLeavesAStreamWithoutTheRequestTagUntouched) {
   const Bytes before = stream->contents();
   fetchWorker(handOverExchangeStream(stream));
   EXPECT_EQ(stream->contents(), before);
-  EXPECT_TRUE(sim::net::calls().empty());
+  EXPECT_TRUE(exchangeCalls().empty());
 }
 
 // ---- Waiting ---------------------------------------------------------------------------------
@@ -468,7 +496,7 @@ TEST_F(FetchPage, NoFetchStartsOnceTheDeadlineHasPassed) {
   const FetchDeadline deadline{sim::now(), 0};
   EXPECT_TRUE(fetchPage("http://site.test/x", "", "", "", "", "", "", 0, nullptr, &deadline).empty());
   EXPECT_EQ(sim::net::workersStarted(), 0);
-  EXPECT_TRUE(sim::net::calls().empty());
+  EXPECT_TRUE(exchangeCalls().empty());
 }
 
 TEST_F(FetchPage, NothingAnAbandonedWorkerDoesReachesTheCaller) {
@@ -482,6 +510,36 @@ TEST_F(FetchPage, NothingAnAbandonedWorkerDoesReachesTheCaller) {
   EXPECT_EQ(countCalls("InternetCloseHandle"), 3);
   EXPECT_TRUE(body.empty());
   EXPECT_EQ(responseHeaders, "");
+}
+
+// A worker abandoned in the middle of a body stops reading once its current read returns and
+// closes its handles, so a server trickling bytes cannot hold the thread and the connection.
+TEST_F(FetchPage, AnAbandonedWorkerReadsNoMoreAndClosesItsHandles) {
+  sim::net::Page page = stalledPage(sim::net::Step::Read, sim::net::kForever);
+  page.body = bytesOf(std::string(2000, 't'));
+  page.rawHeaders = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n\r\n";
+  sim::net::setPage("http://site.test/x", page);
+  const FetchDeadline deadline{sim::now(), 60000};
+  EXPECT_TRUE(
+      fetchPage("http://site.test/x", "", "", "", "", "", "", 0, nullptr, &deadline).empty());
+  EXPECT_EQ(sim::net::workersAbandoned(), 1);
+  sim::net::finishAbandonedWorkers();
+  // The read it was in when abandoned, and no other; no header query, no cookie.
+  EXPECT_EQ(countCalls("InternetReadFile"), 1);
+  EXPECT_EQ(countCalls("HttpQueryInfoA"), 0);
+  EXPECT_EQ(countCalls("InternetSetCookieA"), 0);
+  EXPECT_EQ(countCalls("InternetCloseHandle"), 3);
+  EXPECT_EQ(sim::net::openHandles(), 0);
+}
+
+// Abandoned while the request is on its way: the worker goes no further than that call.
+TEST_F(FetchPage, AWorkerAbandonedWhileSendingNeverReads) {
+  sim::net::setPage("http://site.test/x", stalledPage(sim::net::Step::Send, sim::net::kForever));
+  EXPECT_TRUE(fetchPage("http://site.test/x", "", "", "", "", "", "", 5).empty());
+  sim::net::finishAbandonedWorkers();
+  EXPECT_EQ(countCalls("InternetReadFile"), 0);
+  EXPECT_EQ(countCalls("InternetCloseHandle"), 3);
+  EXPECT_EQ(sim::net::openHandles(), 0);
 }
 
 TEST_F(FetchPage, WorkerThatCannotStartOrAWaitThatFailsEndsAtOnceWithNothing) {

@@ -65,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReplyCase{"Answer", answering(12), true, 12, 12},
                       ReplyCase{"AnswerUnderOneMillisecond", answering(0), true, 0, 0},
                       ReplyCase{"UnreachableReport", unreachableReport(), false, 2, 2},
+                      // A multicast or broadcast address typed as the phone is answered by
+                      // other hosts, each from its own address.
+                      ReplyCase{"SuccessFromAnotherAddress",
+                                sim::Device{sim::Reply::Answer, 4, 0, kOtherPhone}, false, 4, 4},
                       ReplyCase{"Silent", silent(), false, 0, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -150,4 +154,57 @@ TEST_F(Probe, AnUnresolvableNameSendsNothingAndChangesNothing) {
   EXPECT_THAT(sim::echoes(), IsEmpty());
   EXPECT_THAT(sim::lookUps(), ElementsAre("nowhere.example"));
   EXPECT_EQ(missCount, 3);
+}
+
+// 0.0.0.0/8 and 255.255.255.255 never go out, on any backend: Windows refuses the first and
+// Linux answers it from this computer; any host answering broadcasts answers the second.
+struct SendCase {
+  const char* name;
+  Text dotted;
+  bool sent;
+  friend void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NeverSent : public Probe, public ::testing::WithParamInterface<SendCase> {};
+
+TEST_P(NeverSent, OnlyAddressesThatNameOneHostAreProbed) {
+  const SendCase& c = GetParam();
+  EXPECT_EQ(mayBeProbed(c.dotted), c.sent);
+  // Through the probe, with a host at that address that would answer: nothing goes out and
+  // no time passes when the address may not be probed.
+  sim::setDevice(c.dotted, answering(3));
+  deviceAddress = c.dotted;
+  missCount = 2;
+  const ProbeResult result = probeDevice();
+  EXPECT_EQ(sim::echoes().size(), c.sent ? 1u : 0u);
+  EXPECT_EQ(result.answered, c.sent);
+  EXPECT_EQ(missCount, c.sent ? 0 : 2);
+  if (!c.sent) EXPECT_EQ(sim::elapsed(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , NeverSent,
+    ::testing::Values(SendCase{"ThisNetwork", "0.0.0.0", false},
+                      SendCase{"ThisNetworkHost", "0.1.2.3", false},
+                      SendCase{"ThisNetworkTop", "0.255.255.255", false},
+                      SendCase{"Broadcast", "255.255.255.255", false},
+                      SendCase{"FirstAfterThisNetwork", "1.0.0.0", true},
+                      SendCase{"BelowBroadcast", "255.255.255.254", true},
+                      SendCase{"Device", kPhone, true},
+                      SendCase{"Loopback", "127.0.0.1", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name that resolves to 0.0.0.0 (a hosts file that blocks it, say) is not sent either.
+TEST_F(Probe, ANameResolvingToThisNetworkIsNotSent) {
+  sim::setHostName("blocked.example", "0.0.0.0");
+  sim::setDevice("0.0.0.0", answering());
+  deviceAddress = "blocked.example";
+  EXPECT_FALSE(probeDevice().answered);
+  EXPECT_THAT(sim::echoes(), IsEmpty());
+}
+
+TEST(MayBeProbed, TextThatIsNoDottedAddressIsRefused) {
+  for (const Text& text : {"", "1.2.3", "1.2.3.4.5", "1.2.3.256", "1..2.3", "1.2.3.4 ", "a.b.c.d",
+                           "1.2.3.1234", "-1.2.3.4"})
+    EXPECT_FALSE(mayBeProbed(text)) << text;
 }

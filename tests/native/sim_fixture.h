@@ -66,9 +66,9 @@ class SimTest : public ::testing::Test {
 };
 
 inline sim::Device answering(std::uint32_t roundTripTime = 5) {
-  return sim::Device{sim::Reply::Answer, roundTripTime, 0};
+  return sim::Device{sim::Reply::Answer, roundTripTime, 0, {}};
 }
-inline sim::Device silent() { return sim::Device{sim::Reply::Silent, 0, 0}; }
+inline sim::Device silent() { return sim::Device{sim::Reply::Silent, 0, 0, {}}; }
 inline sim::Device unreachableReport() {
-  return sim::Device{sim::Reply::ErrorStatus, 2, 11003};
+  return sim::Device{sim::Reply::ErrorStatus, 2, 11003, {}};
 }

@@ -447,6 +447,27 @@ TEST_F(LockWindow, OwnBackgroundIsBlack) {
   EXPECT_TRUE(looksLike(erased, 0, 0, 0));
 }
 
+// The picture is painted before the window's loop first waits, so the first frame the system
+// shows is the picture, not the black the window was erased with: when the loop takes its
+// first message (a posted one comes before any paint), no part of the picture box is still
+// waiting to be painted, and its pixels are the picture's.
+bool g_paintPendingAtFirstMessage = true;
+COLORREF g_firstMessagePixel = 0;
+
+TEST_F(LockWindow, PictureIsPaintedBeforeTheLoopFirstWaits) {
+  writePicture(encodeJpeg(64, 64, Kind::Rgb, false));  // red | blue
+  g_paintPendingAtFirstMessage = true;
+  platform::postCall([] {
+    HWND box = lockPictureBox(lockWindowHandle());
+    g_paintPendingAtFirstMessage = GetUpdateRect(box, nullptr, FALSE) != FALSE;
+    g_firstMessagePixel = pixelAt(box, 2, GetSystemMetrics(SM_CYSCREEN) / 2);
+    platform::requestLockWindowClose();
+  });
+  platform::openLockWindowModal();
+  EXPECT_FALSE(g_paintPendingAtFirstMessage) << "the picture box was still waiting for its paint";
+  EXPECT_TRUE(looksLike(g_firstMessagePixel, 255, 0, 0)) << "not the picture at the first message";
+}
+
 // After a display change the cover is over the whole screen again, with its picture box on
 // the primary screen: here the window is first knocked out of place, then told of the change.
 TEST_F(LockWindow, DisplayChangePlacesCoverAgain) {

@@ -67,6 +67,9 @@ TEST(SendEcho, LoopbackAnswersWithSuccess) {
   EXPECT_GE(reply.replies, 1u);
   EXPECT_EQ(reply.status, 0u);
   EXPECT_LT(reply.roundTripTime, 1000u);
+  EXPECT_EQ(reply.from, "127.0.0.1");
+  // Another loopback address answers from itself too: the reply's address is read, not assumed.
+  EXPECT_EQ(platform::sendEcho("127.0.0.9").from, "127.0.0.9");
 }
 
 // Every echo the backend hands to the system, counted on its way to the real IcmpSendEcho.
@@ -98,8 +101,9 @@ TEST(SendEcho, NoAddressAndTheBroadcastAddressAreNeverSent) {
 
 // Run only by tests/e2e/spine_probe.sh (--gtest_also_run_disabled_tests), with
 // VANTREL_TEST_HOST the address of a namespace test host it made and VANTREL_TEST_HOST_EXPECT
-// what it made the host do: "answer", "silent", or "refuse" (the host answers the echo with
-// ICMP "host unreachable", which Wine passes on as a reply with an error status).
+// what it made the host do: "answer", "silent", "refuse" (the host answers the echo with
+// ICMP "host unreachable", which Wine passes on as a reply with an error status), or "other"
+// (VANTREL_TEST_HOST is a group or broadcast address the host answers from its own address).
 TEST(SendEcho, DISABLED_NamespaceTestHost) {
   const char* host = std::getenv("VANTREL_TEST_HOST");
   const char* expect = std::getenv("VANTREL_TEST_HOST_EXPECT");
@@ -113,6 +117,12 @@ TEST(SendEcho, DISABLED_NamespaceTestHost) {
     EXPECT_EQ(reply.replies, 1u);
     EXPECT_EQ(reply.status, 0u);
     EXPECT_TRUE(probed.answered);
+  } else if (expected == "other") {
+    // A successful reply, but from another address: not the device.
+    EXPECT_EQ(reply.replies, 1u);
+    EXPECT_EQ(reply.status, 0u);
+    EXPECT_NE(reply.from, Text(host));
+    EXPECT_FALSE(probed.answered);
   } else if (expected == "refuse") {
     // The reply came back, with an error status: the probe counts it as no answer.
     EXPECT_EQ(reply.replies, 1u);
@@ -123,8 +133,9 @@ TEST(SendEcho, DISABLED_NamespaceTestHost) {
         << "replies " << reply.replies << ", status " << reply.status;
     EXPECT_FALSE(probed.answered);
   }
-  std::printf("echo to %s: replies %u, status %u\n", host, static_cast<unsigned>(reply.replies),
-              static_cast<unsigned>(reply.status));
+  std::printf("echo to %s: replies %u, status %u, from %s\n", host,
+              static_cast<unsigned>(reply.replies), static_cast<unsigned>(reply.status),
+              reply.from.c_str());
 }
 
 }  // namespace

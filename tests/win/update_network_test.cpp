@@ -83,7 +83,9 @@ TEST(UpdateOverWinInet, SlowAndTricklingServersEndTheCheckWithinSixtySeconds) {
     EXPECT_GE(run->elapsedMs, 59000) << run->firstPageUrl;
     EXPECT_LE(run->elapsedMs, 61000) << run->firstPageUrl;
   }
-  EXPECT_EQ(slowFirst.requests().size(), 1u);
+  // The silent second page lets its fetch go after the 30-s receive time-out (at about 50 s),
+  // and the second attempt asks the slow first page again; the deadline ends that one.
+  EXPECT_EQ(slowFirst.requests().size(), 2u);
   EXPECT_EQ(silent.requests().size(), 1u);
   EXPECT_EQ(trickle.requests().size(), 1u);
   delete slowRun;

@@ -370,6 +370,95 @@ TEST_F(MainWindowTest, SetupPanelCoversTheSettingsWhenShown) {
   EXPECT_FALSE(platform::controlVisible(Control::分组框5));
 }
 
+// Where a real click goes: WindowFromPoint hit-tests as a mouse click does (WM_NCHITTEST, which
+// a plain group box answers with HTTRANSPARENT), unlike ChildWindowFromPointEx, which only
+// looks at rectangles. Over a blank part of the shown setup panel the click belongs to the
+// panel, whatever lies hidden beneath; the panel's own controls still get theirs.
+TEST_F(MainWindowTest, SetupPanelTakesTheClicksOnItsOwnArea) {
+  platform::setMainWindowVisible(true);
+  platform::setControlVisible(Control::分组框5, true);
+  auto hitAt = [](HWND reference, int x, int y) {
+    POINT point = {x, y};
+    ClientToScreen(reference, &point);
+    return WindowFromPoint(point);
+  };
+  HWND panel = control(MainControl::分组框5);
+  // Client points (of the main window) over hidden controls, and over the panel's own.
+  struct Case {
+    const char* name;
+    int x, y;
+    HWND expected;
+  } cases[] = {
+      {"over 编辑框2", 192, 40, panel},
+      {"over 编辑框3", 288, 40, panel},
+      {"over Windows 锁定", 189, 108, panel},
+      {"over 睡眠", 300, 108, panel},
+      {"over 标签3", 100, 44, panel},
+      {"编辑框4", 148, 76, control(MainControl::编辑框4)},
+      {"按钮1", 250, 64, control(MainControl::按钮1)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(hitAt(mainWindowHandle(), c.x, c.y), c.expected) << c.name;
+
+  // Hidden again, the settings beneath get their clicks as before.
+  platform::setControlVisible(Control::分组框5, false);
+  EXPECT_EQ(hitAt(mainWindowHandle(), 192, 40), control(MainControl::编辑框2));
+  EXPECT_EQ(hitAt(mainWindowHandle(), 189, 108), control(MainControl::单选框6));
+}
+
+// Keys as the message loops see them: Tab moves through the tab stops in creation order, also
+// into the boxes that sit inside group boxes; Enter in 编辑框4 still reaches its handler.
+class MainWindowKeys : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    platform::setMainWindowVisible(true);
+    SetForegroundWindow(mainWindowHandle());
+  }
+  // Posts a key to the focused control and runs it through the program's own dispatching.
+  static void press(WPARAM key) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    platform::dispatchPendingMessages();
+  }
+};
+
+TEST_F(MainWindowKeys, TabMovesThroughTheBoxesInCreationOrder) {
+  SetFocus(control(MainControl::编辑框1));
+  ASSERT_EQ(GetFocus(), control(MainControl::编辑框1));
+  // Every radio button is a tab stop of its own (WS_TABSTOP), and the hidden panel is skipped.
+  const MainControl order[] = {MainControl::编辑框2, MainControl::编辑框3, MainControl::单选框1,
+                               MainControl::单选框6, MainControl::单选框3, MainControl::编辑框1};
+  for (MainControl next : order) {
+    press(VK_TAB);
+    EXPECT_EQ(GetFocus(), control(next)) << static_cast<int>(next);
+  }
+  EXPECT_EQ(g_recorded.confirms, 0);
+}
+
+TEST_F(MainWindowKeys, WithThePanelShownTabStaysInThePanel) {
+  platform::setControlVisible(Control::分组框5, true);
+  SetFocus(control(MainControl::编辑框4));
+  for (MainControl next : {MainControl::按钮1, MainControl::编辑框4, MainControl::按钮1}) {
+    press(VK_TAB);
+    EXPECT_EQ(GetFocus(), control(next)) << static_cast<int>(next);
+  }
+  // From the bare window, Tab goes into the panel, never under it.
+  SetFocus(mainWindowHandle());
+  press(VK_TAB);
+  EXPECT_EQ(GetFocus(), control(MainControl::编辑框4));
+  platform::setControlVisible(Control::分组框5, false);
+}
+
+TEST_F(MainWindowKeys, EnterInTheSetupAddressBoxStillReachesItsHandler) {
+  platform::setControlVisible(Control::分组框5, true);
+  SetFocus(control(MainControl::编辑框4));
+  press(VK_RETURN);
+  EXPECT_EQ(g_recorded.setupKeys, (std::vector<int>{VK_RETURN}));
+  EXPECT_EQ(GetFocus(), control(MainControl::编辑框4));
+  platform::setControlVisible(Control::分组框5, false);
+}
+
 TEST_F(MainWindowTest, CloseIsAskedAndRefused) {
   SendMessageW(mainWindowHandle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(g_recorded.closeRequests, 1);

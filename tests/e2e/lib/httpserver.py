@@ -9,11 +9,15 @@
       (the header lines exactly as received, in order, without their CR LF).
   httpserver.py route FILE PATH [--status N] [--body TEXT | --body-file F | --body-hex HEX]
                       [--header 'Name: value']... [--never-answer] [--raw-file F] [--delay S]
-                      [--trickle S]
+                      [--trickle S [--trickle-body]]
       Adds or replaces the page for PATH in the routes file. --never-answer holds the connection
       open without answering; --raw-file sends that file's bytes as the whole response and
       closes; --trickle sends the whole response (status line and headers too) one byte every S
-      seconds. A path without a route gets 404 with an empty body.
+      seconds (with --trickle-body: the status line and headers at once, then the body so),
+      and appends one JSON line to LOG.closed when that connection ends:
+        {"path": "/a", "began_ms": ..., "ended_ms": ..., "sent": N, "by": "client"|"server"}
+      ("client": the client closed it before the last byte). A path without a route gets 404
+      with an empty body.
   httpserver.py requests LOG [--field request_line|headers|body] [--index I]
       Prints the recorded requests (all, or the I-th from 0; negative counts from the end).
 """
@@ -23,6 +27,8 @@ import errno
 import http.server
 import json
 import os
+import select
+import socket
 import socketserver
 import sys
 import threading
@@ -109,8 +115,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         data = base64.b64decode(route.get("body_b64", ""))
         if route.get("trickle"):
-            self._trickle(b"HTTP/1.1 %d OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n"
-                          % (int(route.get("status", 200)), len(data)) + data, float(route["trickle"]))
+            head = (b"HTTP/1.1 %d OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n"
+                    % (int(route.get("status", 200)), len(data)))
+            self._trickle(head + data, float(route["trickle"]),
+                          len(head) if route.get("trickle_body") else 0)
             return
         self.send_response(int(route.get("status", 200)))
         names = set()
@@ -126,16 +134,47 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(data)
 
-    def _trickle(self, raw, interval):
-        for i in range(len(raw)):
-            if i and self.server.stopping.wait(interval):
+    def _trickle(self, raw, interval, at_once=0):
+        began = time.time()
+        sent, by = 0, "server"
+        if at_once:
+            self.wfile.write(raw[:at_once])
+            self.wfile.flush()
+            sent = at_once
+        for i in range(at_once, len(raw)):
+            if i and self._client_closed_within(interval):
+                by = "client"
+                break
+            if self.server.stopping.is_set():
                 break
             try:
                 self.wfile.write(raw[i:i + 1])
                 self.wfile.flush()
+                sent += 1
             except OSError:
+                by = "client"
                 break
         self.close_connection = True
+        entry = {"path": self.path, "began_ms": int(began * 1000),
+                 "ended_ms": int(time.time() * 1000), "sent": sent, "by": by}
+        with self.server.log_lock, open(self.server.log_path + ".closed", "a") as f:
+            f.write(json.dumps(entry) + "\n")
+
+    def _client_closed_within(self, seconds):
+        # The client sends nothing more while the response is unfinished: the connection
+        # turning readable means its end (or a reset).
+        end = time.monotonic() + seconds
+        while not self.server.stopping.is_set():
+            left = end - time.monotonic()
+            if left <= 0:
+                return False
+            readable, _, _ = select.select([self.connection], [], [], min(left, 0.2))
+            if readable:
+                try:
+                    return self.connection.recv(1, socket.MSG_PEEK) == b""
+                except OSError:
+                    return True
+        return False
 
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = do_OPTIONS = _handle
 
@@ -193,6 +232,8 @@ def route(args):
         r["delay"] = args.delay
     if args.trickle:
         r["trickle"] = args.trickle
+        if args.trickle_body:
+            r["trickle_body"] = True
     if args.raw_file:
         with open(args.raw_file, "rb") as f:
             r["raw_b64"] = base64.b64encode(f.read()).decode()
@@ -246,6 +287,7 @@ def main():
     r.add_argument("--raw-file")
     r.add_argument("--delay", type=float)
     r.add_argument("--trickle", type=float)
+    r.add_argument("--trickle-body", action="store_true")
     q = sub.add_parser("requests")
     q.add_argument("log")
     q.add_argument("--field", choices=["request_line", "headers", "body"])

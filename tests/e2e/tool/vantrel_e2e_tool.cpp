@@ -5,6 +5,8 @@
 //   vantrel_e2e_tool state TITLE        "visible iconic foreground" of the top-level window
 //                                       titled TITLE, each 0 or 1
 //   vantrel_e2e_tool minimize TITLE     minimises that window as its minimise button would
+//   vantrel_e2e_tool checked TITLE      the control ids of the checked buttons inside that
+//                                       window, one a line
 //   vantrel_e2e_tool hold PATH SECONDS  keeps PATH open with a sharing mode that refuses others
 //                                       reading it; prints "held" once it is
 //
@@ -65,8 +67,19 @@ HWND findWindow(const wchar_t* title, const wchar_t* className = nullptr) {
   return search.visible ? search.visible : search.any;
 }
 
+BOOL CALLBACK printIfChecked(HWND child, LPARAM) {
+  wchar_t name[16];
+  GetClassNameW(child, name, 16);
+  DWORD_PTR state = 0;
+  if (lstrcmpiW(name, L"Button") == 0 &&
+      SendMessageTimeoutW(child, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state) &&
+      state == BST_CHECKED)
+    std::printf("%d\n", GetDlgCtrlID(child));
+  return TRUE;
+}
+
 int usage() {
-  std::fputs("usage: vantrel_e2e_tool text|state|minimize TITLE, or hold PATH SECONDS\n", stderr);
+  std::fputs("usage: vantrel_e2e_tool text|state|minimize|checked TITLE, or hold PATH SECONDS\n", stderr);
   return 2;
 }
 
@@ -110,6 +123,10 @@ int main() {
   if (command == L"state") {
     std::printf("%d %d %d\n", IsWindowVisible(window) ? 1 : 0, IsIconic(window) ? 1 : 0,
                 GetForegroundWindow() == window ? 1 : 0);
+    return 0;
+  }
+  if (command == L"checked") {
+    EnumChildWindows(window, printIfChecked, 0);
     return 0;
   }
   if (command == L"minimize") {
