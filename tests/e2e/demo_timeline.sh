@@ -5,6 +5,7 @@
 # cleans up just the same. With --loopback-phone (what a run without root does) the phone is
 # 127.0.0.1, the demo says so, and the timeline stops at monitoring.
 # e2e-timeout: 600
+# e2e-cost: 45
 . "$(dirname "$0")/lib/lib.sh"
 trap 'rc=$?; vantrel_prefix_private_drop; _e2e_release_run_id; rm -rf "$E2E_TMP"; exit $rc' EXIT
 

@@ -5,7 +5,9 @@
 # Scenarios run side by side (ctest -j): each has its own Wine prefix, update port and test host
 # names (E2E_SIDE_BY_SIDE, see lib/lib.sh). One that needs something it cannot share says so
 # with a line "# e2e-resource-lock: <name>" (CTest runs no two tests holding the same name at
-# once) or "# e2e-run-serial: <why>" (it runs alone).
+# once) or "# e2e-run-serial: <why>" (it runs alone). A long scenario gives its usual length with
+# "# e2e-cost: <seconds>" (CTest's COST) so that it starts first even in a build directory that
+# has no timings of earlier runs yet (ctest -j starts the costliest tests first).
 # Exit code 77 means a capability is missing (skipped; with CI=true scenarios fail instead).
 file(GLOB VANTREL_E2E_SCENARIOS CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_LIST_DIR}/*.sh ${CMAKE_CURRENT_LIST_DIR}/*.py)
@@ -38,6 +40,11 @@ foreach(scenario ${VANTREL_E2E_SCENARIOS})
   add_test(NAME e2e_${name} COMMAND ${runner} ${scenario})
   if(locks)
     set_tests_properties(e2e_${name} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+  file(STRINGS ${scenario} cost_line REGEX "^# e2e-cost: *[0-9]+" LIMIT_COUNT 1)
+  if(cost_line)
+    string(REGEX REPLACE "^# e2e-cost: *([0-9]+).*" "\\1" cost "${cost_line}")
+    set_tests_properties(e2e_${name} PROPERTIES COST ${cost})
   endif()
   if(serial_line)
     set_tests_properties(e2e_${name} PROPERTIES RUN_SERIAL TRUE)

@@ -6,7 +6,24 @@
 # monitoring; the window is then hidden (Wine unmaps it up to 2 s late without a window
 # manager). From the check's first request to monitoring takes at most 62 s each time. The
 # figures, also from the process start, are logged.
+# The two checks run at once, each in a run of this script of its own (its own Wine prefix,
+# display, update port and program directory: "update_slow_servers.sh slow|trickle"), and each
+# asserts its own bound.
 # e2e-timeout: 300
+# e2e-cost: 65
+if [ $# -eq 0 ]; then
+  here=$(dirname "$0")
+  pids=()
+  for check in slow trickle; do
+    E2E_NAME=${E2E_NAME:-update_slow_servers}-$check "$BASH" "$0" "$check" &
+    pids+=($!)
+  done
+  trap 'kill -TERM "${pids[@]}" 2>/dev/null; wait; exit 143' INT TERM HUP
+  rc=0
+  for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+  exit $rc
+fi
+check=$1
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
 . "$(dirname "$0")/update/common.sh"
@@ -50,19 +67,26 @@ time_to_monitoring() {
 
 update_record_browser
 e2e_http_start update
-e2e_http_route /vtrq.txt --delay 20 \
-  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]"
-e2e_http_route "$UPDATE_SECOND_PATH" --never-answer
-slow=$(time_to_monitoring "slow first page, silent second page")
-e2e_stop_program
-[ "$(update_second_page_requests)" = 1 ] || e2e_fail "requests: $(update_request_lines)"
-
-e2e_http_route /vtrq.txt --trickle 1 \
-  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%080d' 0)"
-trickle=$(time_to_monitoring "first page a byte a second")
-e2e_stop_program
+case $check in
+  slow)
+    e2e_http_route /vtrq.txt --delay 20 \
+      --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]"
+    e2e_http_route "$UPDATE_SECOND_PATH" --never-answer
+    ms=$(time_to_monitoring "slow first page, silent second page")
+    e2e_stop_program
+    [ "$(update_second_page_requests)" = 1 ] || e2e_fail "requests: $(update_request_lines)"
+    what="slow servers held"
+    ;;
+  trickle)
+    e2e_http_route /vtrq.txt --trickle 1 \
+      --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%080d' 0)"
+    ms=$(time_to_monitoring "first page a byte a second")
+    e2e_stop_program
+    what="a trickling server held"
+    ;;
+  *) e2e_fail "unknown check $check (slow or trickle)" ;;
+esac
 
 update_browser_opened && e2e_fail "the browser was asked to open $(cat "$UPDATE_BROWSER_LOG")"
-e2e_log "first request to monitoring: slow ${slow} ms, trickle ${trickle} ms"
-[ "$slow" -le 62000 ] || e2e_fail "slow servers held start-up for $slow ms"
-[ "$trickle" -le 62000 ] || e2e_fail "a trickling server held start-up for $trickle ms"
+e2e_log "first request to monitoring: $check ${ms} ms"
+[ "$ms" -le 62000 ] || e2e_fail "$what start-up for $ms ms"
