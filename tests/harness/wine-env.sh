@@ -197,12 +197,14 @@ vantrel_prefix_private() {
   local build=$1 name=$2 base=${3:-wineprefix} template lock rc d owner
   template=$build/wineprefix
   WINEPREFIX=$template
+  # Under the template's lock: making the template, sweeping, and claiming this run's
+  # directory (a sweep must never see a directory before its owner is written).
   exec {lock}>"$template.lock"
   flock "$lock"
-  vantrel_prefix_ensure
-  rc=$?
-  exec {lock}>&-
-  [ $rc -eq 0 ] || return 1
+  if ! vantrel_prefix_ensure; then
+    exec {lock}>&-
+    return 1
+  fi
   # Runs that ended without their clean-up (killed outright) leave their prefix behind.
   for d in "$build"/wineprefix-runs/*/; do
     [ -d "$d" ] || continue
@@ -212,9 +214,11 @@ vantrel_prefix_private() {
   done
   VANTREL_PRIVATE_RUN=$build/wineprefix-runs/$name.$$
   _vantrel_prefix_remove "$VANTREL_PRIVATE_RUN"
-  mkdir -p "$VANTREL_PRIVATE_RUN/upper" "$VANTREL_PRIVATE_RUN/work" "$VANTREL_PRIVATE_RUN/$base" ||
-    return 1
-  echo $$ >"$VANTREL_PRIVATE_RUN/owner"
+  mkdir -p "$VANTREL_PRIVATE_RUN/upper" "$VANTREL_PRIVATE_RUN/work" "$VANTREL_PRIVATE_RUN/$base" &&
+    echo $$ >"$VANTREL_PRIVATE_RUN/owner"
+  rc=$?
+  exec {lock}>&-
+  [ $rc -eq 0 ] || return 1
   export WINEPREFIX=$VANTREL_PRIVATE_RUN/$base
   VANTREL_WINE_LOCK="$WINEPREFIX.lock"
   mount -t overlay overlay -o "lowerdir=$template,upperdir=$VANTREL_PRIVATE_RUN/upper,workdir=$VANTREL_PRIVATE_RUN/work" \
