@@ -5,12 +5,19 @@
 # cleans up just the same. With --loopback-phone (what a run without root does) the phone is
 # 127.0.0.1, the demo says so, and the timeline stops at monitoring.
 # e2e-timeout: 600
+# e2e-cost: 45
 . "$(dirname "$0")/lib/lib.sh"
-trap 'rm -rf "$E2E_TMP"' EXIT
+trap 'rc=$?; vantrel_prefix_private_drop; _e2e_release_run_id; rm -rf "$E2E_TMP"; exit $rc' EXIT
 
 demo=$VANTREL_SOURCE_DIR/scripts/demo
-# The build's own prefix: the scenarios run one at a time, so nothing else uses it now.
-export VANTREL_WINEPREFIX=$VANTREL_BUILD_DIR/wineprefix
+# The demo runs as a user runs it: in the prefix given to it (here one of this scenario's own,
+# made from the build's and removed at the end) and on the build's own update port, which
+# CTest gives this scenario alone (RESOURCE_LOCK).
+# e2e-resource-lock: update_port
+unset E2E_SIDE_BY_SIDE
+vantrel_wine_env "$VANTREL_BUILD_DIR"
+vantrel_prefix_private "$VANTREL_BUILD_DIR" "$E2E_NAME" || e2e_fail "no Wine prefix for the demo"
+export VANTREL_WINEPREFIX=$WINEPREFIX
 unset DISPLAY
 # The demo names its test host with this run's number.
 export E2E_RUN_ID

@@ -4,6 +4,7 @@
 # replaced by a red picture, and the next cover is red; then the file is removed, and the next
 # cover is black again.
 # e2e-timeout: 180
+# e2e-cost: 43
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
 . "$(dirname "$0")/spine/common.sh"

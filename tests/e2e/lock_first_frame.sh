@@ -3,6 +3,7 @@
 # background painted before the picture. Three openings, each watched from the moment its X
 # window maps by sampling rows of the screen as fast as the X server gives them.
 # e2e-timeout: 240
+# e2e-cost: 43
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
 . "$(dirname "$0")/spine/common.sh"

@@ -10,7 +10,23 @@
 # once the check has given up, is closed by the program within 30 s after the check's deadline
 # (60 s from the request; the long body would otherwise hold it for minutes): the time from the
 # deadline to the close is logged.
-# e2e-timeout: 420
+# The three checks run at once, each in a run of this script of its own (its own Wine prefix,
+# display, update port and program directory: "update_slow_servers.sh slow|trickle|body"), and
+# each asserts its own bounds.
+# e2e-timeout: 300
+# e2e-cost: 75
+if [ $# -eq 0 ]; then
+  pids=()
+  for check in slow trickle body; do
+    E2E_NAME=${E2E_NAME:-update_slow_servers}-$check "$BASH" "$0" "$check" &
+    pids+=($!)
+  done
+  trap 'kill -TERM "${pids[@]}" 2>/dev/null; wait; exit 143' INT TERM HUP
+  rc=0
+  for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+  exit $rc
+fi
+check=$1
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
 . "$(dirname "$0")/update/common.sh"
@@ -54,12 +70,6 @@ time_to_monitoring() {
 
 update_record_browser
 e2e_http_start update
-e2e_http_route /vtrq.txt --delay 20 \
-  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]"
-e2e_http_route "$UPDATE_SECOND_PATH" --never-answer
-slow=$(time_to_monitoring "slow first page, silent second page")
-e2e_stop_program
-[ "$(update_second_page_requests)" = 1 ] || e2e_fail "requests: $(update_request_lines)"
 
 # Waits (the program still running: ending it would close the connection) for the end of the
 # trickled connection that is the $2-th recorded, and logs it against the check's deadline.
@@ -79,20 +89,35 @@ expect_trickle_closed() {
     e2e_fail "$1: the trickling connection was closed $after_deadline ms after the deadline"
 }
 
-e2e_http_route /vtrq.txt --trickle 1 \
-  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%0300d' 0)"
-trickle=$(time_to_monitoring "first page a byte a second")
-expect_trickle_closed "first page a byte a second" 1
-e2e_stop_program
-
-e2e_http_route /vtrq.txt --trickle 1 --trickle-body \
-  --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%0300d' 0)"
-body_trickle=$(time_to_monitoring "first page's body a byte a second")
-expect_trickle_closed "first page's body a byte a second" 2
-e2e_stop_program
+case $check in
+  slow)
+    e2e_http_route /vtrq.txt --delay 20 \
+      --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]"
+    e2e_http_route "$UPDATE_SECOND_PATH" --never-answer
+    ms=$(time_to_monitoring "slow first page, silent second page")
+    e2e_stop_program
+    [ "$(update_second_page_requests)" = 1 ] || e2e_fail "requests: $(update_request_lines)"
+    what="slow servers held"
+    ;;
+  trickle)
+    e2e_http_route /vtrq.txt --trickle 1 \
+      --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%0300d' 0)"
+    ms=$(time_to_monitoring "first page a byte a second")
+    expect_trickle_closed "first page a byte a second" 1
+    e2e_stop_program
+    what="a trickling server held"
+    ;;
+  body)
+    e2e_http_route /vtrq.txt --trickle 1 --trickle-body \
+      --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]$(printf '%0300d' 0)"
+    ms=$(time_to_monitoring "first page's body a byte a second")
+    expect_trickle_closed "first page's body a byte a second" 1
+    e2e_stop_program
+    what="a server trickling its body held"
+    ;;
+  *) e2e_fail "unknown check $check (slow, trickle or body)" ;;
+esac
 
 update_browser_opened && e2e_fail "the browser was asked to open $(cat "$UPDATE_BROWSER_LOG")"
-e2e_log "first request to monitoring: slow ${slow} ms, trickle ${trickle} ms, body trickle ${body_trickle} ms"
-[ "$slow" -le 62000 ] || e2e_fail "slow servers held start-up for $slow ms"
-[ "$trickle" -le 62000 ] || e2e_fail "a trickling server held start-up for $trickle ms"
-[ "$body_trickle" -le 62000 ] || e2e_fail "a server trickling its body held start-up for $body_trickle ms"
+e2e_log "first request to monitoring: $check ${ms} ms"
+[ "$ms" -le 62000 ] || e2e_fail "$what start-up for $ms ms"

@@ -177,3 +177,72 @@ vantrel_xephyr_start() {
 }
 
 vantrel_xephyr_stop() { vantrel_x_server_stop VANTREL_XEPHYR_PID; }
+
+# Private prefixes, for runs that go side by side (each e2e scenario, each part of the Windows
+# test program): a prefix of the run's own, made from the build's prefix <build dir>/wineprefix
+# (the template, made once by wineboot) and removed when the run ends. Its wineserver and Wine
+# processes belong to that run alone, so stopping them (vantrel_wineserver_kill) ends no other
+# run, and what a run writes into its registry or C: drive stays its own. Where the machine
+# allows it (root) the prefix is an overlay on the template: nothing is copied and a write
+# lands in the run's own layer; elsewhere it is a copy (about 1.3 GB, a few seconds).
+#
+#   vantrel_prefix_private BUILD_DIR NAME [BASENAME]
+#       makes the template if needed (under its lock), then exports WINEPREFIX as
+#       <build dir>/wineprefix-runs/NAME.<pid>/BASENAME (default "wineprefix"; the basename
+#       lets a run keep the name of a kind of prefix, e.g. wineprefix-xinerama)
+#   vantrel_prefix_private_drop
+#       stops the private prefix's Wine processes and removes it
+VANTREL_PRIVATE_RUN=""
+vantrel_prefix_private() {
+  local build=$1 name=$2 base=${3:-wineprefix} template lock rc d owner
+  template=$build/wineprefix
+  WINEPREFIX=$template
+  # Under the template's lock: making the template, sweeping, and claiming this run's
+  # directory (a sweep must never see a directory before its owner is written).
+  exec {lock}>"$template.lock"
+  flock "$lock"
+  if ! vantrel_prefix_ensure; then
+    exec {lock}>&-
+    return 1
+  fi
+  # Runs that ended without their clean-up (killed outright) leave their prefix behind.
+  for d in "$build"/wineprefix-runs/*/; do
+    [ -d "$d" ] || continue
+    owner=$(cat "$d/owner" 2>/dev/null)
+    [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null && continue
+    _vantrel_prefix_remove "${d%/}"
+  done
+  VANTREL_PRIVATE_RUN=$build/wineprefix-runs/$name.$$
+  _vantrel_prefix_remove "$VANTREL_PRIVATE_RUN"
+  mkdir -p "$VANTREL_PRIVATE_RUN/upper" "$VANTREL_PRIVATE_RUN/work" "$VANTREL_PRIVATE_RUN/$base" &&
+    echo $$ >"$VANTREL_PRIVATE_RUN/owner"
+  rc=$?
+  exec {lock}>&-
+  [ $rc -eq 0 ] || return 1
+  export WINEPREFIX=$VANTREL_PRIVATE_RUN/$base
+  VANTREL_WINE_LOCK="$WINEPREFIX.lock"
+  mount -t overlay overlay -o "lowerdir=$template,upperdir=$VANTREL_PRIVATE_RUN/upper,workdir=$VANTREL_PRIVATE_RUN/work" \
+    "$WINEPREFIX" 2>/dev/null && return 0
+  cp -a "$template/." "$WINEPREFIX/" || { echo "wine: cannot copy $template" >&2; return 1; }
+}
+
+vantrel_prefix_private_drop() {
+  [ -n "$VANTREL_PRIVATE_RUN" ] || return 0
+  _vantrel_prefix_remove "$VANTREL_PRIVATE_RUN"
+  VANTREL_PRIVATE_RUN=""
+}
+
+# Removes private run directory $1: its prefix's wineserver, the overlay, the files.
+_vantrel_prefix_remove() {
+  local p
+  [ -d "$1" ] || return 0
+  for p in "$1"/*/; do
+    p=${p%/}
+    case ${p##*/} in upper | work) continue ;; esac
+    [ -f "$p/system.reg" ] && WINEPREFIX=$p "$VANTREL_WINESERVER" -k 9>&- >/dev/null 2>&1
+    [ -f "$p/system.reg" ] && WINEPREFIX=$p "$VANTREL_WINESERVER" -w 9>&- >/dev/null 2>&1
+    if mountpoint -q "$p"; then umount "$p" 2>/dev/null || umount -l "$p" 2>/dev/null; fi
+    mountpoint -q "$p" && { echo "wine: cannot unmount $p" >&2; return 1; }
+  done
+  rm -rf "$1"
+}

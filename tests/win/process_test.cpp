@@ -50,7 +50,8 @@ TEST(Process, OwnerToolWindowIsHiddenTopLevelToolWindow) {
 TEST(Process, StartProgramRunsTheCommandLine) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  Text marker = ansiFromWide(std::wstring(temp) + L"vantrel-started.txt");
+  Text marker = ansiFromWide(std::wstring(temp) + L"vantrel-started-" +
+                             std::to_wstring(GetCurrentProcessId()) + L".txt");
   DeleteFileW(wideFromAnsi(marker).c_str());
 
   ASSERT_TRUE(platform::startProgram("cmd.exe /c echo started> \"" + marker + "\""));

@@ -3,9 +3,17 @@
 # e2e_begin. Everything started through these functions is stopped at exit, also on failure.
 #
 # Environment (set by e2e.cmake): VANTREL_BUILD_DIR, VANTREL_EXE (the Vantrel.exe under test),
-# VANTREL_SOURCE_DIR, VANTREL_UPDATE_URL (the address baked into the program).
+# VANTREL_SOURCE_DIR, VANTREL_UPDATE_URL (the address baked into the program), E2E_SIDE_BY_SIDE.
 #
-#   e2e_begin                       lock the build's Wine prefix, make it, start a virtual display
+# Side by side (E2E_SIDE_BY_SIDE=1, how CTest runs the scenarios): each scenario gets a Wine
+# prefix of its own, made from the build's prefix and removed at the end (so stopping its
+# program ends no other scenario's), and an update port of its own: its copies of the program
+# (e2e_program_dir) ask 127.0.0.1 on that port instead of the build's port (the address is
+# rewritten in the copy, same length), and e2e_update_port / e2e_http_start update use it.
+# Without it (scripts/demo) the scenario locks the prefix named by VANTREL_WINEPREFIX and uses
+# the build's own update port.
+#
+#   e2e_begin                       the scenario's Wine prefix (see above), a virtual display
 #   e2e_program_dir [file...]       fresh program directory with Vantrel.exe and the files given
 #                                   (sets E2E_PROGRAM_DIR); named E2E_PROGRAM_NAME when that
 #                                   is set (letters outside code page 936, say)
@@ -70,9 +78,31 @@ E2E_PROGRAM_PID=""
 E2E_EXIT_CODE=""
 E2E_HTTP_PID=""
 E2E_NSHOSTS=()
-# Namespaces and links are machine-wide: a number unique to this run keeps two runs (of this
-# build or another checkout) off each other's test hosts.
-E2E_RUN_ID=${E2E_RUN_ID:-$(($$ % 100000))}
+# Namespaces and links are machine-wide: a number unique among the runs on this machine keeps
+# two runs (of this build or another checkout) off each other's test hosts. Reserved under
+# /tmp until the run ends (a reservation whose owner has gone is taken over).
+E2E_RUN_IDS=/tmp/vantrel-e2e-run-ids
+E2E_RUN_ID_OWNED=""
+_e2e_reserve_run_id() {
+  mkdir -p "$E2E_RUN_IDS" || return 1
+  (
+    flock 7
+    id=$(($$ % 100000))
+    for _ in $(seq 100000); do
+      owner=$(cat "$E2E_RUN_IDS/$id" 2>/dev/null)
+      if [ -z "$owner" ] || ! kill -0 "$owner" 2>/dev/null; then
+        echo $$ >"$E2E_RUN_IDS/$id" && { echo "$id"; exit 0; }
+      fi
+      id=$(((id + 1) % 100000))
+    done
+    exit 1
+  ) 7>"$E2E_RUN_IDS/lock"
+}
+if [ -z "${E2E_RUN_ID:-}" ]; then
+  E2E_RUN_ID=$(_e2e_reserve_run_id) || { echo "e2e: no free run number in $E2E_RUN_IDS" >&2; exit 1; }
+  E2E_RUN_ID_OWNED=1
+fi
+E2E_UPDATE_PORT=""
 E2E_SCREEN=${E2E_SCREEN:-1280x1024x24}
 
 e2e_log() { printf '[%s %s] %s\n' "$(date +%T.%3N)" "$E2E_NAME" "$*" >&2; }
@@ -103,6 +133,8 @@ e2e_cleanup() {
   local h
   for h in "${E2E_NSHOSTS[@]}"; do "$E2E_LIB/nshost" remove "$h"; done
   vantrel_xvfb_stop
+  vantrel_prefix_private_drop
+  _e2e_release_run_id
   if [ $rc -ne 0 ] && [ $rc -ne 77 ] && [ -n "$E2E_PROGRAM_DIR" ]; then
     rm -rf "$E2E_ARTIFACTS/$E2E_NAME-program-dir"
     cp -r "$E2E_PROGRAM_DIR" "$E2E_ARTIFACTS/$E2E_NAME-program-dir" 2>/dev/null &&
@@ -129,11 +161,20 @@ e2e_begin() {
     command -v "$t" >/dev/null || e2e_fail "$t is missing (scripts/install-deps installs it)"
   done
   vantrel_wine_env "$VANTREL_BUILD_DIR"
-  # One scenario at a time per prefix: wine-run and other scenarios wait here.
-  exec 9>"$VANTREL_WINE_LOCK"
-  flock 9
+  if [ "${E2E_SIDE_BY_SIDE:-0}" = 1 ]; then
+    vantrel_prefix_private "$VANTREL_BUILD_DIR" "$E2E_NAME" \
+      "$(basename "${VANTREL_WINEPREFIX:-wineprefix}")" ||
+      e2e_fail "a Wine prefix for this scenario could not be made"
+    # Programs the scenario runs through wine-run use it too.
+    export VANTREL_WINEPREFIX=$WINEPREFIX
+    _e2e_private_update_port
+  else
+    # One scenario at a time per prefix: wine-run and other scenarios wait here.
+    exec 9>"$VANTREL_WINE_LOCK"
+    flock 9
+    vantrel_prefix_ensure || e2e_fail "the Wine prefix could not be made"
+  fi
   export VANTREL_WINE_LOCK_HELD=1
-  vantrel_prefix_ensure || e2e_fail "the Wine prefix could not be made"
   vantrel_wineserver_kill
   vantrel_xvfb_start "$E2E_SCREEN" || e2e_fail "Xvfb did not start"
   e2e_log "display $DISPLAY, prefix $WINEPREFIX"
@@ -146,6 +187,10 @@ e2e_program_dir() {
     mkdir "$E2E_PROGRAM_DIR" || e2e_fail "cannot make the folder $E2E_PROGRAM_NAME"
   fi
   cp "$VANTREL_EXE" "$E2E_PROGRAM_DIR/Vantrel.exe"
+  if [ -n "$E2E_UPDATE_PORT" ]; then
+    _e2e_rewrite_update_port "$E2E_PROGRAM_DIR/Vantrel.exe" ||
+      e2e_fail "cannot give the program's copy the update port $E2E_UPDATE_PORT"
+  fi
   local f
   for f in "$@"; do cp -r "$f" "$E2E_PROGRAM_DIR/" || e2e_fail "cannot copy $f"; done
 }
@@ -247,8 +292,10 @@ e2e_nshost_up() { "$E2E_LIB/nshost" up "$(e2e_nshost_name "$1")"; }
 e2e_nshost_remove() { "$E2E_LIB/nshost" remove "$(e2e_nshost_name "$1")"; }
 e2e_nshost_echoes() { "$E2E_LIB/nshost" echoes "$(e2e_nshost_name "$1")"; }
 
-# The port of the program's update address when it is on loopback (the test builds).
+# The port of the program's update address when it is on loopback (the test builds): the
+# scenario's own when it runs side by side.
 e2e_update_port() {
+  [ -n "$E2E_UPDATE_PORT" ] && { echo "$E2E_UPDATE_PORT"; return 0; }
   case $VANTREL_UPDATE_URL in
     http://127.0.0.1:*/*) local p=${VANTREL_UPDATE_URL#http://127.0.0.1:}; echo "${p%%/*}" ;;
     *) return 1 ;;
@@ -333,6 +380,7 @@ PY
 # checkouts, and the run command of this one, may be configured with the same port. The lock
 # lives in /tmp whatever TMPDIR says, so every run on the machine sees the same one.
 e2e_port_lock() {
+  [ "$1" = "$E2E_UPDATE_PORT" ] && return 0  # held since e2e_begin
   exec 8>"/tmp/vantrel-e2e-port-$1.lock"
   flock -w 600 8 || e2e_fail "the test setup cannot run: port $1 stayed locked by another run for 10 minutes"
 }
@@ -384,4 +432,50 @@ e2e_expect_message() {
     e2e_fail "the message box says [$(cat "$E2E_TOOL_OUT")], not [$expected]"
   fi
   e2e_log "message box text as expected"
+}
+
+# The scenario's own update port (side by side): one of 30000-31999 (below the ports the system
+# hands out to servers that ask for any port, and apart from the builds' fixed ports), free and
+# locked for this run through the same machine-wide lock files as e2e_port_lock (held on fd 8
+# until the scenario ends). Nothing when the build's update address is not on loopback.
+_e2e_private_update_port() {
+  local build_port p i
+  build_port=$(e2e_update_port) || return 0
+  [ ${#build_port} -eq 5 ] || return 0
+  p=$((30000 + RANDOM % 2000))
+  for i in $(seq 2000); do
+    exec 8>"/tmp/vantrel-e2e-port-$p.lock"
+    if flock -n 8; then
+      if [ -z "$(ss -Hltn "sport = :$p" 2>/dev/null)" ]; then
+        E2E_UPDATE_PORT=$p
+        e2e_log "update port $p (the program's copies ask it in place of $build_port)"
+        return 0
+      fi
+      flock -u 8
+    fi
+    p=$((30000 + (p - 30000 + 1) % 2000))
+  done
+  exec 8>&-
+  e2e_fail "the test setup cannot run: no free update port in 30000-31999"
+}
+
+# Rewrites the update address in program $1 (a copy) to the scenario's own port.
+_e2e_rewrite_update_port() {
+  "$E2E_PYTHON" - "$1" "$VANTREL_UPDATE_URL" "$E2E_UPDATE_PORT" <<'PY'
+import re, sys
+path, url, port = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode()
+new = re.sub(rb":[0-9]+/", b":" + port + b"/", url, count=1)
+with open(path, "rb") as f:
+    data = f.read()
+if len(new) != len(url) or data.count(url) != 1:
+    sys.exit(f"the update address {url!r} is not in {path} exactly once")
+with open(path, "wb") as f:
+    f.write(data.replace(url, new))
+PY
+}
+
+_e2e_release_run_id() {
+  [ -n "$E2E_RUN_ID_OWNED" ] || return 0
+  [ "$(cat "$E2E_RUN_IDS/$E2E_RUN_ID" 2>/dev/null)" = $$ ] && rm -f "$E2E_RUN_IDS/$E2E_RUN_ID"
+  E2E_RUN_ID_OWNED=""
 }

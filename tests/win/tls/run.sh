@@ -2,8 +2,9 @@
 # Runs the Windows TLS tests (TlsOverWinInet.*) against loopback HTTPS servers: makes a test CA
 # and three server certificates for this run only (one from the CA for 127.0.0.1 and localhost,
 # one from the CA for another name, one self-signed), starts tls_server.py with them and runs
-# the test program under Wine. The CA goes into the prefix's trusted roots (the current user's
-# Root store) for the length of the run only. No key leaves the run's temporary directory.
+# the test program under Wine. The CA goes into the trusted roots (the current user's Root store)
+# of a prefix of the run's own, made from the build's and removed at the end, so runs beside it
+# never see it. No key leaves the run's temporary directory.
 #
 #   run.sh <vantrel_win_tests.exe>
 set -euo pipefail
@@ -14,6 +15,7 @@ command -v openssl >/dev/null || { echo "run.sh: openssl is missing" >&2; exit 1
 
 work=$(mktemp -d)
 server_pids=()
+. "$here/../../harness/wine-env.sh"
 cleanup() {
   local pid
   set +e
@@ -21,9 +23,15 @@ cleanup() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
+  vantrel_prefix_private_drop
   rm -rf "$work"
 }
 trap cleanup EXIT
+build_dir=$(vantrel_build_dir_of "$exe")
+vantrel_wine_env "$build_dir"
+vantrel_prefix_private "$build_dir" win_tls || { echo "run.sh: no Wine prefix for the run" >&2; exit 1; }
+export VANTREL_WINEPREFIX=$WINEPREFIX
+unset VANTREL_PRIVATE_PREFIX
 
 cd "$work"
 quiet() { "$@" >/dev/null 2>&1 || { echo "run.sh: failed: $*" >&2; exit 1; }; }
