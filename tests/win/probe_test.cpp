@@ -82,6 +82,26 @@ DWORD WINAPI countingIcmpSendEcho(HANDLE echo, ULONG destination, LPVOID data, W
   return real(echo, destination, data, size, options, reply, replySize, timeout);
 }
 
+// A reply as the system leaves it, with a round-trip time set in it: on loopback the time is 0,
+// like the status, so only a time of its own shows that each field is read from its place.
+DWORD WINAPI slowReplyIcmpSendEcho(HANDLE echo, ULONG destination, LPVOID data, WORD size,
+                                   LPVOID options, LPVOID reply, DWORD replySize, DWORD timeout) {
+  const DWORD replies = countingIcmpSendEcho(echo, destination, data, size, options, reply,
+                                             replySize, timeout);
+  // Address, Status and RoundTripTime lead the reply on both architectures.
+  if (replies > 0) static_cast<ULONG*>(reply)[2] = 37;
+  return replies;
+}
+
+TEST(SendEcho, ReadsStatusAndRoundTripTimeFromTheirFields) {
+  systemCallHooks().icmpSendEcho = slowReplyIcmpSendEcho;
+  const platform::EchoReply reply = platform::sendEcho("127.0.0.1");
+  systemCallHooks().icmpSendEcho = nullptr;
+  ASSERT_GE(reply.replies, 1u);
+  EXPECT_EQ(reply.status, 0u);
+  EXPECT_EQ(reply.roundTripTime, 37u);
+}
+
 // Text whose inet_addr is INADDR_NONE, the broadcast address 255.255.255.255 among it, is never
 // sent: a broadcast echo would be answered by any host that answers broadcasts. Counted as
 // echoes sent, not replies, since nothing may answer here.
