@@ -217,6 +217,7 @@ struct CloseCommand {
   WPARAM wParam;
   LPARAM lParam;
   bool closes;
+  friend void PrintTo(const CloseCommand& c, std::ostream* os) { *os << c.name; }
 };
 
 class LockWindowClose : public LockWindow, public ::testing::WithParamInterface<CloseCommand> {};
@@ -224,18 +225,19 @@ class LockWindowClose : public LockWindow, public ::testing::WithParamInterface<
 TEST_P(LockWindowClose, OnlyKeyboardCloseIgnored) {
   const CloseCommand& command = GetParam();
   HWND seen = nullptr;
-  bool openAfter = false;
+  int lastStep = 0;  // steps run only while the window is there
   openDriven([&](int step, HWND lock) {
+    lastStep = step;
     if (step == 1) {
       seen = lock;
       PostMessageW(lock, command.message, command.wParam, command.lParam);
-      return true;
     }
-    openAfter = true;  // reached only while the window is still there
     return step < 4;
   });
   EXPECT_FALSE(IsWindow(seen));
-  EXPECT_EQ(openAfter, !command.closes);
+  // A command that closes does so at once; an ignored one leaves the window up to the end, not
+  // just for a step or two.
+  EXPECT_EQ(lastStep, command.closes ? 1 : 4);
 }
 
 // Alt held (context bit 29) with F4: DefWindowProc turns it into WM_SYSCOMMAND SC_CLOSE, 0.
