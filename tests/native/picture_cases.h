@@ -148,14 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{799, 599, 800, 600}, ScaleCase{1920, 1080, 800, 600},
                       ScaleCase{-5, -5, 800, 600}));
 
-// A 6000 x 4000 photo for a 1920 x 1080 screen is decoded at 3/8: 2250 x 1500 (13.5 MB
-// instead of 96 MB), in either encoding.
-TEST(PictureHuge, DecodedAtThreeEighthsForFullHdScreen) {
+// A 3000 x 2000 photo for a 960 x 540 screen is decoded at 3/8: 1125 x 750 (3.4 MB instead of
+// 24 MB), in either encoding; 2/8 would no longer fill the screen. (The step a 6000 x 4000 photo
+// takes on a 1920 x 1080 screen, at a quarter of the work.)
+TEST(PictureHuge, DecodedAtThreeEighthsWhenThatStillFillsTheScreen) {
   for (bool progressive : {false, true}) {
-    const Picture picture = decodePicture(encodeJpeg(6000, 4000, Kind::Rgb, progressive, 75), 1920, 1080);
-    EXPECT_EQ(picture.width, 2250) << "progressive " << progressive;
-    EXPECT_EQ(picture.height, 1500) << "progressive " << progressive;
-    if (!picture.empty()) expectNear(picture, 2249, 1499, rightColour(Kind::Rgb));
+    const Picture picture = decodePicture(encodeJpeg(3000, 2000, Kind::Rgb, progressive, 75), 960, 540);
+    EXPECT_EQ(picture.width, 1125) << "progressive " << progressive;
+    EXPECT_EQ(picture.height, 750) << "progressive " << progressive;
+    if (!picture.empty()) expectNear(picture, 1124, 749, rightColour(Kind::Rgb));
   }
 }
 
