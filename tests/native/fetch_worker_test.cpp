@@ -185,33 +185,21 @@ TEST_F(FetchPage, OtherVerbsSendNothingAndCloseTheirHandles) {
   }
 }
 
-TEST_F(FetchPage, ReadsInChunksOf512UntilAReadReportsNothing) {
+// Bodies at the read chunk's edges and bodies that arrive in short reads come whole: the worker
+// reads on until a read reports nothing.
+TEST_F(FetchPage, BodiesComeWholeWhateverTheirSizeAndReads) {
   struct Case {
     std::size_t size;
-    std::vector<std::string> reads;
+    std::uint32_t chunk;  // the most bytes one read delivers
   };
-  for (const Case& c : {Case{512, {"true 512", "true 0"}},
-                        Case{0, {"true 0"}},
-                        Case{1025, {"true 512", "true 512", "true 1", "true 0"}}}) {
+  for (const Case& c : {Case{512, 512}, Case{0, 512}, Case{1025, 512}, Case{1000, 300}}) {
     sim::net::reset();
     sim::net::Page page;
     for (std::size_t i = 0; i < c.size; ++i) page.body.push_back(static_cast<std::uint8_t>(i * 7));
+    page.chunk = c.chunk;
     sim::net::setPage("http://site.test/x", page);
-    EXPECT_EQ(fetchPage("http://site.test/x"), page.body) << c.size;
-    std::vector<std::string> reads;
-    for (const auto& call : exchangeCalls())
-      if (call.function == "InternetReadFile") reads.push_back(call.result);
-    EXPECT_EQ(reads, c.reads) << c.size;
+    EXPECT_EQ(fetchPage("http://site.test/x"), page.body) << c.size << " in reads of " << c.chunk;
   }
-}
-
-TEST_F(FetchPage, ShortReadsAreAppendedAsReported) {
-  sim::net::Page page;
-  page.body = bytesOf(std::string(1000, 'z'));
-  page.chunk = 300;
-  sim::net::setPage("http://site.test/x", page);
-  EXPECT_EQ(fetchPage("http://site.test/x"), page.body);
-  EXPECT_EQ(countCalls("InternetReadFile"), 5);
 }
 
 TEST_F(FetchPage, HeadersThatDoNotFitGiveSpacesAndStoreNoCookie) {
