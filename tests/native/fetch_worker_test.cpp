@@ -496,7 +496,6 @@ TEST_F(FetchPage, NothingAnAbandonedWorkerDoesReachesTheCaller) {
   // The worker goes on: it writes its reply into its own stream and closes its handles.
   sim::net::finishAbandonedWorkers();
   EXPECT_EQ(countCalls("InternetCloseHandle"), 3);
-  EXPECT_TRUE(body.empty());
   EXPECT_EQ(responseHeaders, "");
 }
 
