@@ -24,6 +24,7 @@
 # update port and namespace names: "update_pages.sh ROW"), and each names its row on failure.
 # e2e-timeout: 240
 # e2e-cost: 35
+# e2e-processors: 7
 
 # row           | first  | second page (@HOST@: 127.0.0.1:port, @CRLF@: \r\n)                         | outcome | first# | second# | browser address
 UPDATE_ROWS='
