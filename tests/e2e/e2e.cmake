@@ -7,7 +7,9 @@
 # with a line "# e2e-resource-lock: <name>" (CTest runs no two tests holding the same name at
 # once) or "# e2e-run-serial: <why>" (it runs alone). A long scenario gives its usual length with
 # "# e2e-cost: <seconds>" (CTest's COST) so that it starts first even in a build directory that
-# has no timings of earlier runs yet (ctest -j starts the costliest tests first).
+# has no timings of earlier runs yet (ctest -j starts the costliest tests first). One that runs
+# several copies of the program at once (runs of itself side by side) says how many with
+# "# e2e-processors: <n>" (CTest's PROCESSORS: it counts as n of the -j level).
 # Exit code 77 means a capability is missing (skipped; with CI=true scenarios fail instead).
 file(GLOB VANTREL_E2E_SCENARIOS CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_LIST_DIR}/*.sh ${CMAKE_CURRENT_LIST_DIR}/*.py)
@@ -45,6 +47,11 @@ foreach(scenario ${VANTREL_E2E_SCENARIOS})
   if(cost_line)
     string(REGEX REPLACE "^# e2e-cost: *([0-9]+).*" "\\1" cost "${cost_line}")
     set_tests_properties(e2e_${name} PROPERTIES COST ${cost})
+  endif()
+  file(STRINGS ${scenario} processors_line REGEX "^# e2e-processors: *[0-9]+" LIMIT_COUNT 1)
+  if(processors_line)
+    string(REGEX REPLACE "^# e2e-processors: *([0-9]+).*" "\\1" processors "${processors_line}")
+    set_tests_properties(e2e_${name} PROPERTIES PROCESSORS ${processors})
   endif()
   if(serial_line)
     set_tests_properties(e2e_${name} PROPERTIES RUN_SERIAL TRUE)

@@ -6,14 +6,7 @@
 # may ask the fixed update port for the first page too, but never for this one.
 UPDATE_SECOND_PATH="/v2-$$-$RANDOM.txt"
 
-# Serves the first page pointing at the second and the second page with body $1, in which
-# @HOST@ stands for the server's "127.0.0.1:port".
-update_serve() {
-  e2e_http_start update
-  update_serve_first_page
-  e2e_http_route "$UPDATE_SECOND_PATH" --body "${1//@HOST@/127.0.0.1:$E2E_HTTP_PORT}"
-}
-
+# The first page, pointing at the second (after e2e_http_start update).
 update_serve_first_page() {
   e2e_http_route /vtrq.txt --body "vtrq1.0[http://127.0.0.1:$E2E_HTTP_PORT$UPDATE_SECOND_PATH]"
 }
