@@ -15,6 +15,7 @@
 # each asserts its own bounds.
 # e2e-timeout: 300
 # e2e-cost: 75
+# e2e-processors: 3
 if [ $# -eq 0 ]; then
   pids=()
   for check in slow trickle body; do
