@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Watches the X display for the cover's first frames: waits until a mapped top-level window of
 the given size appears, then samples three rows of the screen as fast as it can for a while,
-and compares every sample with the screen as it finally settles. A pixel that is neither what
-the cover finally shows nor black (the picture box's own background) is a frame the user should
-never see, such as a window background painted before the picture.
+and compares every sample with the screen once it has held still for 200 ms. A pixel that is
+neither what the cover finally shows nor black (the picture box's own background) is a frame the
+user should never see, such as a window background painted before the picture.
 
     first_frames.py WIDTHxHEIGHT [SECONDS]
 
 Waits at most 60 s for the window. Prints one line per sample that held foreign pixels and a
-summary line "samples N foreign M"; exits 1 when any sample held foreign pixels, 2 when no
+summary line "samples N foreign M (...)"; exits 1 when any sample held foreign pixels, 2 when no
 window came. Uses libX11 through ctypes, so it needs nothing beyond the X client library.
 """
 import ctypes
@@ -93,6 +93,20 @@ def row(display, root, y, width):
     return pixels
 
 
+def settled(display, root, ys, width, limit=3.0):
+    """The rows once three reads 100 ms apart agree: what the cover finally shows (the last
+    read after LIMIT seconds when the screen keeps changing)."""
+    last = [row(display, root, y, width) for y in ys]
+    still = 0
+    deadline = time.monotonic() + limit
+    while still < 2 and time.monotonic() < deadline:
+        time.sleep(0.1)
+        now = [row(display, root, y, width) for y in ys]
+        still = still + 1 if now == last else 0
+        last = now
+    return last
+
+
 def foreign(sample, final):
     count = 0
     for got, want in zip(sample, final):
@@ -124,8 +138,8 @@ def main():
     samples = []
     while time.monotonic() - mapped < seconds:
         samples.append((time.monotonic() - mapped, [row(display, root, y, width) for y in ys]))
-    time.sleep(1.0)
-    final = [row(display, root, y, width) for y in ys]
+    final = settled(display, root, ys, width)
+    settled_ms = (time.monotonic() - mapped - seconds) * 1000
     bad = 0
     for at, rows in samples:
         n = sum(foreign(r, f) for r, f in zip(rows, final) if r and f)
@@ -134,7 +148,7 @@ def main():
             colours = {p for r, f in zip(rows, final) if r for p, q in zip(r, f)
                        if max(p) > 16 and not all(abs(a - b) <= 24 for a, b in zip(p, q))}
             print(f"{at * 1000:7.1f} ms: {n} foreign pixels, e.g. {sorted(colours)[:3]}")
-    print(f"samples {len(samples)} foreign {bad}")
+    print(f"samples {len(samples)} foreign {bad} (screen still {settled_ms:.0f} ms after sampling)")
     return 1 if bad else 0
 
 

@@ -44,6 +44,7 @@
 #                                   E2E_NSHOST_ADDR (call it directly, not in $(...))
 #   e2e_nshost_silent|answer|down|up|remove TAG
 #   e2e_nshost_echoes TAG           echo requests the host has received so far, answered or not
+#   e2e_nshost_replies TAG          echo replies the host has sent so far
 #   e2e_http_start [PORT|update]    loopback HTTP server (free port, or the program's update port);
 #                                   sets E2E_HTTP_PORT, E2E_HTTP_ROUTES, E2E_HTTP_LOG
 #   e2e_port_lock PORT              take turns on a fixed port with other builds' runs
@@ -291,6 +292,7 @@ e2e_nshost_down() { "$E2E_LIB/nshost" down "$(e2e_nshost_name "$1")"; }
 e2e_nshost_up() { "$E2E_LIB/nshost" up "$(e2e_nshost_name "$1")"; }
 e2e_nshost_remove() { "$E2E_LIB/nshost" remove "$(e2e_nshost_name "$1")"; }
 e2e_nshost_echoes() { "$E2E_LIB/nshost" echoes "$(e2e_nshost_name "$1")"; }
+e2e_nshost_replies() { "$E2E_LIB/nshost" replies "$(e2e_nshost_name "$1")"; }
 
 # The port of the program's update address when it is on loopback (the test builds): the
 # scenario's own when it runs side by side.

@@ -60,17 +60,22 @@ lock_echoes() { e2e_nshost_echoes "$LOCK_HOST"; }
 _lock_ticked() { [ "$(lock_echoes)" -gt "$_lock_echoes_seen" ]; }
 
 # Silences the device just after a tick's echo request (answered), so the next request is a
-# whole period away, and waits up to LIMIT seconds for the cover. Sets LOCK_UP_MS, the delay,
-# and LOCK_MISSED, the echo requests the host received from the silence until the cover was
-# seen: with a period longer than the one-second echo wait, the cover comes between the
-# request that made the last miss and the next, so this is the number of missed ticks.
+# whole period away, and waits up to LIMIT seconds for the cover. Fails when a cover is up at
+# that tick, while the device still answered. Sets LOCK_UP_MS, the delay, LOCK_MISSED, the echo
+# requests the host received from the silence until the cover was seen: with a period longer
+# than the one-second echo wait, the cover comes between the request that made the last miss
+# and the next, so this is the number of missed ticks; and LOCK_UNANSWERED, the requests the
+# host left unanswered while it waited for that tick (0: it answered them all).
 lock_silence_until_cover() {
-  local limit=$1 t0 base
+  local limit=$1 t0 base unanswered
+  unanswered=$(($(lock_echoes) - $(e2e_nshost_replies "$LOCK_HOST")))
   _lock_echoes_seen=$(lock_echoes)
   e2e_wait_for 10 _lock_ticked || e2e_fail "the program sends no echo requests"
   e2e_nshost_silent "$LOCK_HOST"
   base=$(lock_echoes)
   t0=$(now_ms)
+  lock_cover_down || e2e_fail "a cover is up while the device answers"
+  LOCK_UNANSWERED=$((base - $(e2e_nshost_replies "$LOCK_HOST") - unanswered))
   e2e_wait_for "$limit" lock_cover_up || return 1
   LOCK_MISSED=$(($(lock_echoes) - base))
   LOCK_UP_MS=$(($(now_ms) - t0))
