@@ -51,16 +51,23 @@ for round in $rounds; do
     missing) rm -f "$E2E_PROGRAM_DIR/SG.jpg" ;;
   esac
   frames=$E2E_ARTIFACTS/$E2E_NAME-frames-$round.txt
-  "$E2E_PYTHON" "$E2E_LIB/first_frames.py" "$LOCK_SCREEN_SIZE" 1.0 \
+  # The echo requests the host has counted when the cover maps, noted by the sampler at that
+  # moment: polling the screen from here can see the cover after the next tick's request.
+  at_map=$E2E_TMP/echoes-at-map-$round
+  FIRST_FRAMES_AT_MAP="'$E2E_LIB/nshost' echoes '$(e2e_nshost_name "$LOCK_HOST")' >'$at_map'" \
+    "$E2E_PYTHON" "$E2E_LIB/first_frames.py" "$LOCK_SCREEN_SIZE" 1.0 \
     >"$frames" 2>&1 </dev/null 9>&- 8>&- &
   sampler=$!
   if ! lock_silence_until_cover 30; then
     kill "$sampler" 2>/dev/null
     e2e_fail "no cover with the $round SG.jpg within 30 s of the device going silent"
   fi
-  e2e_log "$round SG.jpg: cover up $LOCK_UP_MS ms after the device went silent, after $LOCK_MISSED missed echo requests, $LOCK_UNANSWERED unanswered before (ideal 2 s x 2 + 1 s echo wait = 5000 ms)"
+  e2e_log "$round SG.jpg: cover up $LOCK_UP_MS ms after the device went silent, after $LOCK_MISSED missed echo requests, $LOCK_UNANSWERED unanswered before (ideal: the third missed tick 3 x 2 s after the silence began, plus its 1 s echo wait = 7000 ms)"
   if [ $round = original ]; then
     up_ms=$LOCK_UP_MS
+    # The count at the map, once the sampler has noted it.
+    e2e_wait_for 10 test -s "$at_map" && LOCK_MISSED=$(($(cat "$at_map") - LOCK_SILENCE_BASE))
+    e2e_log "original SG.jpg: $LOCK_MISSED missed echo requests when the cover mapped"
     [ "$LOCK_MISSED" = 3 ] ||
       e2e_fail "the cover came after $LOCK_MISSED missed ticks, not threshold + 1 = 3 ($LOCK_UNANSWERED requests unanswered before the silence)"
   fi

@@ -7,12 +7,16 @@ user should never see, such as a window background painted before the picture.
 
     first_frames.py WIDTHxHEIGHT [SECONDS]
 
-Waits at most 60 s for the window. Prints one line per sample that held foreign pixels and a
+With FIRST_FRAMES_AT_MAP set, that shell command is started (not waited for) the moment the
+window is seen mapped, so a scenario can note what else stood at that moment (the echo requests
+a test host had counted). Waits at most 60 s for the window. Prints one line per sample that held foreign pixels and a
 summary line "samples N foreign M (...)"; exits 1 when any sample held foreign pixels, 2 when no
 window came. Uses libX11 through ctypes, so it needs nothing beyond the X client library.
 """
 import ctypes
 import ctypes.util
+import os
+import subprocess
 import sys
 import time
 
@@ -134,6 +138,9 @@ def main():
             return 2
         time.sleep(0.002)
     mapped = time.monotonic()
+    at_map = os.environ.get("FIRST_FRAMES_AT_MAP")
+    # Started, not waited for: the first frames are sampled meanwhile.
+    noted = subprocess.Popen(["/bin/sh", "-c", at_map]) if at_map else None
     ys = (height // 4, height // 2, 3 * height // 4)
     samples = []
     while time.monotonic() - mapped < seconds:
@@ -149,6 +156,8 @@ def main():
                        if max(p) > 16 and not all(abs(a - b) <= 24 for a, b in zip(p, q))}
             print(f"{at * 1000:7.1f} ms: {n} foreign pixels, e.g. {sorted(colours)[:3]}")
     print(f"samples {len(samples)} foreign {bad} (screen still {settled_ms:.0f} ms after sampling)")
+    if noted:
+        noted.wait()
     return 1 if bad else 0
 
 

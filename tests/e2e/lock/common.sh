@@ -73,6 +73,7 @@ lock_silence_until_cover() {
   e2e_wait_for 10 _lock_ticked || e2e_fail "the program sends no echo requests"
   e2e_nshost_silent "$LOCK_HOST"
   base=$(lock_echoes)
+  LOCK_SILENCE_BASE=$base
   t0=$(now_ms)
   lock_cover_down || e2e_fail "a cover is up while the device answers"
   LOCK_UNANSWERED=$((base - $(e2e_nshost_replies "$LOCK_HOST") - unanswered))
