@@ -402,9 +402,7 @@ bool lockWindowHasKeyboard() {
 }
 
 bool bringLockWindowToForeground() {
-  const auto setForeground = systemCallHooks().setForegroundWindow
-                                 ? systemCallHooks().setForegroundWindow
-                                 : SetForegroundWindow;
+  const auto setForeground = hookOr(systemCallHooks().setForegroundWindow, SetForegroundWindow);
   return openLockWindow && setForeground(openLockWindow) != FALSE;
 }
 
@@ -421,14 +419,11 @@ bool foregroundWindowHung() {
   // this thread wait for it (SendMessageTimeout with SMTO_ABORTIFHUNG returns at once for a
   // hung one).
   if (IsHungAppWindow(foreground)) return true;
-  const auto sendTimeout = systemCallHooks().sendMessageTimeout
-                               ? systemCallHooks().sendMessageTimeout
-                               : SendMessageTimeoutW;
+  const auto sendTimeout = hookOr(systemCallHooks().sendMessageTimeout, SendMessageTimeoutW);
   DWORD_PTR ignored = 0;
   return sendTimeout(foreground, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, kHungAnswerMs,
                      &ignored) == 0;
 }
-
 
 bool joinForegroundInput(bool join) {
   const DWORD self = GetCurrentThreadId();

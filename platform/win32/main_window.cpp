@@ -334,8 +334,7 @@ bool MainWindow::putUpTrayIcon() {
   data.uCallbackMessage = tray.callbackMessage;
   data.hIcon = smallIcon;
   tray.tip.copy(data.szTip, std::size(data.szTip) - 1);
-  auto notifyIcon = systemCallHooks().shellNotifyIcon ? systemCallHooks().shellNotifyIcon
-                                                      : Shell_NotifyIconW;
+  const auto notifyIcon = hookOr(systemCallHooks().shellNotifyIcon, Shell_NotifyIconW);
   for (int attempt = 1; attempt <= kTrayAddAttempts; ++attempt) {
     if (notifyIcon(NIM_ADD, &data)) return true;
     // An icon already up under this id (the taskbar kept it) only needs its data renewed.

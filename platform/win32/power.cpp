@@ -60,8 +60,7 @@ void turnDisplaysOff() {
   // broadcasting it would wait on every other program's windows.
   HWND window = mainWindowHandle() ? mainWindowHandle() : ownerToolWindow();
   if (!window) return;
-  const DefWindowProcFn defWindowProc =
-      systemCallHooks().defWindowProc ? systemCallHooks().defWindowProc : DefWindowProcW;
+  const DefWindowProcFn defWindowProc = hookOr(systemCallHooks().defWindowProc, DefWindowProcW);
   defWindowProc(window, WM_SYSCOMMAND, SC_MONITORPOWER, kMonitorPowerOff);
 }
 

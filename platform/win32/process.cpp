@@ -94,8 +94,7 @@ bool startProgram(const Text& commandLine) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process{};
-  auto createProcess = systemCallHooks().createProcess ? systemCallHooks().createProcess
-                                                       : CreateProcessA;
+  const auto createProcess = hookOr(systemCallHooks().createProcess, CreateProcessA);
   if (!createProcess(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, 0,
                      nullptr, nullptr, &startup, &process))
     return false;

@@ -92,6 +92,11 @@ template <typename Fn>
 Fn hookOrProc(Fn hook, const char* library, const char* name) {
   return hook ? hook : reinterpret_cast<Fn>(reinterpret_cast<void*>(findProc(library, name)));
 }
+// A test's hook when one is set, else the system's function the program links to.
+template <typename Fn>
+Fn hookOr(Fn hook, Fn system) {
+  return hook ? hook : system;
+}
 
 // ---- Pieces of single concerns, each in its own file ------------------------------------------
 
