@@ -206,6 +206,9 @@ void setPowerCapabilities(platform::PowerCapabilities capabilities);
 void setConsoleSession(bool console);
 // Times of the requests to turn the displays off.
 const std::vector<std::uint32_t>& displaysOffRequests();
+// For each request to turn the displays off, how many programs had been started before it:
+// the order of the two at the same virtual time.
+const std::vector<std::size_t>& programStartsAtDisplaysOff();
 // Posts a power-broadcast event (WM_POWERBROADCAST) to the main window.
 void postPowerEvent(std::uint32_t event);
 // Posts a change of this session (WM_WTSSESSION_CHANGE) to the main window.

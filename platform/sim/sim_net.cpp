@@ -357,10 +357,17 @@ Handle internetConnect(Handle internet, const char* host, std::uint16_t port,
                        const char* userName, const char* password, std::uint32_t service,
                        std::uint32_t flags, std::uintptr_t context) {
   State& s = state();
-  std::lock_guard<std::mutex> guard(s.mutex);
+  std::unique_lock<std::mutex> lock(s.mutex);
   Handle h = nullptr;
-  if (!s.failConnect && !discarded() && findHandle(s, internet, HandleKind::Internet))
-    h = newHandle(s, {HandleKind::Connection, host ? host : "", port, nullptr});
+  if (!s.failConnect && !discarded() && findHandle(s, internet, HandleKind::Internet)) {
+    // A stall at the connection: the page is the one of this host's root.
+    Text address = "http://" + Text(host ? host : "");
+    if (port != 80) address += ":" + std::to_string(port);
+    auto found = s.pages.find(address + "/");
+    const sim::net::Page page = found != s.pages.end() ? found->second : s.defaultPage;
+    if (passStall(lock, page, sim::net::Step::Connect) && !discarded())
+      h = newHandle(s, {HandleKind::Connection, host ? host : "", port, nullptr});
+  }
   record(s, "InternetConnectA",
          {handleName(s, internet), quoted(host), std::to_string(port), quoted(userName),
           quoted(password), std::to_string(service), std::to_string(flags),

@@ -21,7 +21,7 @@ namespace sim::net {
 struct ProcessTerminated {};
 
 // The calls of one request where a worker can be held (stalled).
-enum class Step { OpenRequest, Send, Read, QueryInfo };
+enum class Step { Connect, OpenRequest, Send, Read, QueryInfo };
 
 constexpr std::uint32_t kForever = UINT32_MAX;
 
@@ -36,7 +36,8 @@ struct Page {
   bool failReads = false;        // every InternetReadFile fails, reporting 0 bytes
   bool failQuery = false;        // HttpQueryInfoA fails without touching the buffer
   // The worker stays inside this call for stallMs of virtual time (kForever: until reset);
-  // a call released from a stall made forever fails.
+  // a call released from a stall made forever fails. A stall at Step::Connect is taken from
+  // the page at the host's root ("http://host/"), the only address a connection knows.
   std::optional<Step> stallAt;
   std::uint32_t stallMs = kForever;
 };

@@ -108,6 +108,7 @@ struct World {
   platform::PowerCapabilities power{true, true, false};
   bool consoleSession = true;
   std::vector<std::uint32_t> displaysOff;
+  std::vector<std::size_t> programStartsAtDisplaysOff;
   bool otherInstance = false, claimed = false;
   std::vector<Text> instanceShowRequests;
 
@@ -663,7 +664,11 @@ bool sleepComputer() {
   return !w.failSleep;
 }
 
-void turnDisplaysOff() { world().displaysOff.push_back(sim::now()); }
+void turnDisplaysOff() {
+  World& w = world();
+  w.displaysOff.push_back(sim::now());
+  w.programStartsAtDisplaysOff.push_back(w.programStarts.size());
+}
 
 bool inConsoleSession() { return world().consoleSession; }
 
@@ -891,6 +896,9 @@ void setPowerCapabilities(platform::PowerCapabilities capabilities) {
 }
 void setConsoleSession(bool console) { world().consoleSession = console; }
 const std::vector<std::uint32_t>& displaysOffRequests() { return world().displaysOff; }
+const std::vector<std::size_t>& programStartsAtDisplaysOff() {
+  return world().programStartsAtDisplaysOff;
+}
 void postPowerEvent(std::uint32_t event) {
   world().posted.push_back(Message{Message::Kind::Power, nullptr, {}, event});
 }

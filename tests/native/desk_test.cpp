@@ -51,15 +51,21 @@ TEST_P(SleepOnEachPc, TakesTheWayThisPcCanSleep) {
   sim::setPowerCapabilities(c.capabilities);
   sim::setConsoleSession(c.consoleSession);
   sim::failSleepRequests(c.sleepCallFails);
-  armAway("0", Control::单选框3);
-  sim::runFor(kPeriodMs + kPeriodMs / 2);  // one tick: threshold 0, the first miss acts
+  armAway("1", Control::单选框3);
+  // Threshold 1: the second tick acts, and the third, 2 s later, does not; by then a dark
+  // screen that waits for the lock has come.
+  sim::runFor(3 * kPeriodMs + kPeriodMs / 4);
 
   EXPECT_EQ(sim::sleepRequests().size(), c.sleepCalls);
   if (c.lockedAndDark) {
     ASSERT_EQ(sim::programStarts().size(), 1u);
     EXPECT_EQ(sim::programStarts()[0].commandLine, kLockWorkStationCommand);
     ASSERT_EQ(sim::displaysOffRequests().size(), 1u);
+    // The lock command first, then the displays off: at once, or once the session is locked,
+    // but never more than 2 s after the command.
+    EXPECT_EQ(sim::programStartsAtDisplaysOff()[0], 1u) << "dark before locked";
     EXPECT_GE(sim::displaysOffRequests()[0], sim::programStarts()[0].at) << "dark before locked";
+    EXPECT_LE(sim::displaysOffRequests()[0], sim::programStarts()[0].at + 2000);
   } else {
     // Above all no rundll32 powrprof command: it hibernates the PC or does nothing.
     EXPECT_THAT(sim::programStarts(), IsEmpty());
@@ -69,6 +75,7 @@ TEST_P(SleepOnEachPc, TakesTheWayThisPcCanSleep) {
 
 constexpr platform::PowerCapabilities kS3{true, true, false};
 constexpr platform::PowerCapabilities kModernStandby{true, false, true};
+constexpr platform::PowerCapabilities kS3WithAlwaysOnStandby{true, true, true};
 constexpr platform::PowerCapabilities kNoSleepState{true, false, false};
 constexpr platform::PowerCapabilities kUnknown{false, false, false};
 
@@ -77,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SleepCase{"S3Desktop", kS3, true, false, 1, false},
         SleepCase{"ModernStandbyLaptop", kModernStandby, true, false, 0, true},
+        // S3 beside always-on standby: the system's own standby would not sleep it.
+        SleepCase{"S3WithAlwaysOnStandby", kS3WithAlwaysOnStandby, true, false, 0, true},
         // Sleep disabled in the firmware or by a driver: no S1-S3 and no standby either.
         SleepCase{"NoSleepStateAtAll", kNoSleepState, true, false, 0, true},
         // S3 reported, but a policy or a driver refuses the call.

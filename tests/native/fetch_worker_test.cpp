@@ -488,15 +488,45 @@ TEST_F(FetchPage, NoFetchStartsOnceTheDeadlineHasPassed) {
 }
 
 TEST_F(FetchPage, NothingAnAbandonedWorkerDoesReachesTheCaller) {
-  sim::net::setPage("http://site.test/x", stalledPage(sim::net::Step::QueryInfo, 100000));
+  // Abandoned after its reads, while it asks for the headers: its cookie is never stored.
+  sim::net::Page page = stalledPage(sim::net::Step::QueryInfo, 100000);
+  page.rawHeaders = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n\r\n";
+  sim::net::setPage("http://site.test/x", page);
   Text responseHeaders = "old";
   const Bytes body = fetchPage("http://site.test/x", "", "", "", "", "", "", 0, &responseHeaders);
   EXPECT_TRUE(body.empty());
   EXPECT_EQ(responseHeaders, "");
   // The worker goes on: it writes its reply into its own stream and closes its handles.
   sim::net::finishAbandonedWorkers();
+  EXPECT_EQ(countCalls("HttpQueryInfoA"), 1);  // it did get the headers with the cookie
+  EXPECT_EQ(countCalls("InternetSetCookieA"), 0);
   EXPECT_EQ(countCalls("InternetCloseHandle"), 3);
   EXPECT_EQ(responseHeaders, "");
+}
+
+// Abandoned while it connects or opens its request: once that call returns, the worker makes
+// no further call towards the server, and lets go of what it holds.
+TEST_F(FetchPage, AWorkerAbandonedBeforeItsRequestIsMadeSendsNothing) {
+  const struct {
+    sim::net::Step stall;
+    const char* address;  // where the stall is set (a connection's is the host's root)
+    const char* notCalled;
+  } cases[] = {
+      {sim::net::Step::Connect, "http://site.test/", "HttpOpenRequestA"},
+      {sim::net::Step::OpenRequest, "http://site.test/x", "HttpSendRequestA"},
+  };
+  for (const auto& c : cases) {
+    sim::reset();
+    sim::net::reset();
+    serve("http://site.test/x", "page");
+    sim::net::setPage(c.address, stalledPage(c.stall, 100000));  // ends, and succeeds, after 5 s
+    EXPECT_TRUE(fetchPage("http://site.test/x", "", "", "", "", "", "", 5).empty());
+    EXPECT_EQ(sim::net::workersAbandoned(), 1) << c.notCalled;
+    sim::net::finishAbandonedWorkers();
+    EXPECT_EQ(countCalls(c.notCalled), 0);
+    EXPECT_EQ(countCalls("HttpSendRequestA"), 0);
+    EXPECT_EQ(sim::net::openHandles(), 0) << c.notCalled;
+  }
 }
 
 // A worker abandoned in the middle of a body stops reading once its current read returns and

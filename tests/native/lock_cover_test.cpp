@@ -194,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinDueCase{"TenMillisecondsLater", 1010, true, 1000, false},
                       JoinDueCase{"JustBefore", 1499, true, 1000, false},
                       JoinDueCase{"AtTheInterval", 1500, true, 1000, true},
+                      // Both times just before the wrap: the interval's end lies beyond it.
+                      JoinDueCase{"BeforeTheWrap", 0xFFFFFF10u, true, 0xFFFFFF00u, false},
                       JoinDueCase{"AcrossTheWrap", 200, true, 0xFFFFFF00u, false},
                       JoinDueCase{"LongAfterAcrossTheWrap", 300, true, 0xFFFFFF00u, true}),
     [](const ::testing::TestParamInfo<JoinDueCase>& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -89,7 +90,11 @@ TEST_F(Desk, TrayAndShowRequestMessagesPassAnElevatedProcessesFilter) {
   }
   const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
   const UINT showRequest = instanceShowMessage(platform::executableDirectory());
-  EXPECT_EQ(allowed, (std::vector<UINT>{taskbarCreated, showRequest, kTrayCallback}));
+  // In any order.
+  std::sort(allowed.begin(), allowed.end());
+  std::vector<UINT> expected{taskbarCreated, showRequest, kTrayCallback};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(allowed, expected);
 }
 
 }  // namespace

@@ -679,6 +679,7 @@ bool lockAbove(HWND lock, HWND other) {
 struct SessionPair {
   const char* name;
   WPARAM pause, resume;
+  bool beforeOpening;  // the session was paused before the cover came up
 };
 
 void PrintTo(const SessionPair& c, std::ostream* out) { *out << c.name; }
@@ -691,28 +692,43 @@ class LockWindowSession : public LockWindow, public ::testing::WithParamInterfac
   }
 };
 
-// While the session is locked or disconnected the cover's 10 ms timer stands still: a topmost
-// window put over it stays there. The session's return puts the cover back on top at once.
+// While the session is locked or disconnected the cover's 10 ms timer stands still, also when
+// the cover came up in such a session: a topmost window put over it stays there. The session's
+// return puts the cover back on top at once, and its timer going again keeps it there.
 TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
+  const SessionPair& c = GetParam();
   if (!mainWindowHandle()) platform::createMainWindow();
   HWND main = mainWindowHandle();
   ASSERT_NE(main, nullptr);
+  auto sessionChange = [main](WPARAM event) {
+    PostMessageW(main, WM_WTSSESSION_CHANGE, event, 0);
+    platform::dispatchPendingMessages();
+  };
+  auto raise = [](HWND window) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  };
+  if (c.beforeOpening) sessionChange(c.pause);
   HWND intruder = nullptr;
-  bool aboveBeforePause = false, aboveWhilePaused = true, aboveAtResume = false;
+  bool aboveBeforePause = false, aboveWhilePaused = true, aboveAtResume = false,
+       aboveAfterResume = false;
   openDriven([&](int step, HWND lock) {
     if (step == 1) {
-      PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().pause, 0);
-      platform::dispatchPendingMessages();
+      if (!c.beforeOpening) sessionChange(c.pause);
       intruder = makeTopLevel(WS_EX_TOPMOST);
-      SetWindowPos(intruder, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      raise(intruder);
       aboveBeforePause = lockAbove(lock, intruder);
       return true;
     }
     if (step < 6) return true;  // 100 ms: ten ticks of the timer, had it been running
-    aboveWhilePaused = lockAbove(lock, intruder);
-    PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().resume, 0);
-    platform::dispatchPendingMessages();
-    aboveAtResume = lockAbove(lock, intruder);
+    if (step == 6) {
+      aboveWhilePaused = lockAbove(lock, intruder);
+      sessionChange(c.resume);
+      aboveAtResume = lockAbove(lock, intruder);
+      raise(intruder);  // and again, after the resume
+      return true;
+    }
+    if (step < 9) return true;  // 40 ms of the running timer
+    aboveAfterResume = lockAbove(lock, intruder);
     return false;
   });
   DestroyWindow(intruder);
@@ -720,13 +736,16 @@ TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
   EXPECT_FALSE(aboveBeforePause);
   EXPECT_FALSE(aboveWhilePaused) << "the cover's timer went on in a locked session";
   EXPECT_TRUE(aboveAtResume);
+  EXPECT_TRUE(aboveAfterResume) << "the cover's timer did not start again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, LockWindowSession,
-    ::testing::Values(SessionPair{"LockUnlock", WTS_SESSION_LOCK, WTS_SESSION_UNLOCK},
+    ::testing::Values(SessionPair{"LockUnlock", WTS_SESSION_LOCK, WTS_SESSION_UNLOCK, false},
                       SessionPair{"RemoteDisconnectConnect", WTS_REMOTE_DISCONNECT,
-                                  WTS_REMOTE_CONNECT}),
+                                  WTS_REMOTE_CONNECT, false},
+                      SessionPair{"OpenedWhileLocked", WTS_SESSION_LOCK, WTS_SESSION_UNLOCK,
+                                  true}),
     [](const ::testing::TestParamInfo<SessionPair>& info) { return std::string(info.param.name); });
 
 // A program whose window comes to the front over the cover when told, on a thread of its own;
@@ -832,8 +851,13 @@ class CoverWatch {
 // Windows refuses a background program the foreground unless its input is joined with the
 // foreground thread's (SetForegroundWindow remarks); Wine never refuses, so the rule is applied
 // here and the cover goes on to the join.
+// The refusal asks the input state itself, not the cover's own bookkeeping: only while this
+// thread's input is really joined with the foreground thread's is its active window one of
+// that thread's windows.
 BOOL WINAPI refuseForeground(HWND window) {
-  return joinedInputThread() != 0 && SetForegroundWindow(window);
+  HWND active = GetActiveWindow();
+  const bool joined = active && GetWindowThreadProcessId(active, nullptr) != GetCurrentThreadId();
+  return (joined || GetForegroundWindow() == window) && SetForegroundWindow(window);
 }
 
 // Ends the hang after a while, so that a cover that waits for the hung thread still lets the

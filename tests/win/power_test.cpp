@@ -101,6 +101,7 @@ void PrintTo(const PcCase& c, std::ostream* out) { *out << c.name; }
 const PcCase* g_pc = nullptr;
 std::vector<std::string> g_commandLines;
 std::vector<std::pair<UINT, LPARAM>> g_monitorPower;  // WM_SYSCOMMAND SC_MONITORPOWER calls
+std::string g_order;  // 'L' for each command line, 'D' for each displays-off call, in order
 
 BOOLEAN WINAPI reportPc(SYSTEM_POWER_CAPABILITIES* capabilities) {
   *capabilities = SYSTEM_POWER_CAPABILITIES{};
@@ -126,6 +127,7 @@ BOOL WINAPI recordCommand(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
                           LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA,
                           LPPROCESS_INFORMATION process) {
   g_commandLines.emplace_back(commandLine ? commandLine : "");
+  g_order += 'L';
   // A process of our own stands in, so the caller's wait and clean-up have real handles.
   process->hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, GetCurrentProcessId());
   process->hThread = OpenThread(THREAD_ALL_ACCESS, FALSE, GetCurrentThreadId());
@@ -135,6 +137,7 @@ BOOL WINAPI recordCommand(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
 LRESULT WINAPI recordDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MONITORPOWER) {
     g_monitorPower.emplace_back(message, lParam);
+    g_order += 'D';
     return 0;  // the test's displays stay on
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -148,6 +151,7 @@ class SleepOnEachPc : public SleepComputer, public testing::WithParamInterface<P
     g_pc = &GetParam();
     g_commandLines.clear();
     g_monitorPower.clear();
+    g_order.clear();
     SystemCallHooks& hooks = systemCallHooks();
     hooks.getPwrCapabilities = reportPc;
     hooks.setSuspendState = suspendAsTheCaseSays;
@@ -176,6 +180,7 @@ TEST_P(SleepOnEachPc, PowerCallsMadeForThisPc) {
     EXPECT_EQ(g_commandLines, std::vector<std::string>{"rundll32 user32.dll,LockWorkStation"});
     ASSERT_EQ(g_monitorPower.size(), 1u);
     EXPECT_EQ(g_monitorPower[0].second, 2) << "2 turns the displays off";
+    EXPECT_EQ(g_order, "LD") << "the displays went dark before the lock command";
   } else {
     EXPECT_TRUE(g_commandLines.empty());
     EXPECT_TRUE(g_monitorPower.empty());
@@ -186,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pcs, SleepOnEachPc,
     testing::Values(PcCase{"S3Desktop", true, false, 1, 1, TRUE, 1, false},
                     PcCase{"ModernStandbyLaptop", false, true, 1, 1, TRUE, 0, true},
+                    // AoAc beside S3: read from its own byte, it still rules out the call.
+                    PcCase{"S3WithAoAc", true, true, 1, 1, TRUE, 0, true},
                     PcCase{"S3ButTheCallFails", true, false, 1, 1, FALSE, 1, true},
                     // A remote session (2) while somebody else's (1) is on the console.
                     PcCase{"RemoteSession", true, false, 2, 1, TRUE, 0, false},

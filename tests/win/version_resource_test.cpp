@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,25 +156,187 @@ std::string builtManifest() {
   return manifest;
 }
 
+// The manifest as an element tree, each element with its namespace as XML resolves it (an
+// element without a prefix takes the nearest xmlns above it): Windows ignores an element in
+// the wrong namespace or the wrong place, so the checks follow the path the loader reads.
+struct Element {
+  std::string ns, name, text;
+  std::map<std::string, std::string> attributes;
+  std::vector<Element> children;
+};
+
+class ManifestParser {
+ public:
+  explicit ManifestParser(const std::string& xml) : xml_(xml) {}
+  // False when the text is no single well-formed root element.
+  bool parse(Element& root) {
+    skipProlog();
+    return element(root, "", {}) && (skipSpace(), at_ == xml_.size());
+  }
+
+ private:
+  void skipSpace() {
+    while (at_ < xml_.size() && std::isspace(static_cast<unsigned char>(xml_[at_]))) ++at_;
+  }
+  void skipProlog() {
+    skipSpace();
+    if (xml_.compare(at_, 5, "<?xml") == 0) {
+      const std::size_t end = xml_.find("?>", at_);
+      at_ = end == std::string::npos ? xml_.size() : end + 2;
+    }
+    skipSpace();
+  }
+  std::string name() {
+    const std::size_t start = at_;
+    while (at_ < xml_.size() && !std::isspace(static_cast<unsigned char>(xml_[at_])) &&
+           xml_[at_] != '>' && xml_[at_] != '/' && xml_[at_] != '=')
+      ++at_;
+    return xml_.substr(start, at_ - start);
+  }
+  bool element(Element& out, std::string defaultNs, std::map<std::string, std::string> prefixes) {
+    if (at_ >= xml_.size() || xml_[at_] != '<') return false;
+    ++at_;
+    const std::string qualified = name();
+    std::map<std::string, std::string> attributes;
+    for (;;) {
+      skipSpace();
+      if (at_ >= xml_.size()) return false;
+      if (xml_[at_] == '>' || xml_.compare(at_, 2, "/>") == 0) break;
+      const std::string attribute = name();
+      skipSpace();
+      if (at_ + 1 >= xml_.size() || xml_[at_] != '=') return false;
+      ++at_;
+      skipSpace();
+      const char quote = xml_[at_];
+      const std::size_t end = xml_.find(quote, at_ + 1);
+      if ((quote != '"' && quote != '\'') || end == std::string::npos) return false;
+      if (attributes.count(attribute)) return false;
+      attributes[attribute] = xml_.substr(at_ + 1, end - at_ - 1);
+      at_ = end + 1;
+    }
+    for (const auto& [key, value] : attributes) {
+      if (key == "xmlns") defaultNs = value;
+      else if (key.rfind("xmlns:", 0) == 0) prefixes[key.substr(6)] = value;
+      else out.attributes[key] = value;
+    }
+    const std::size_t colon = qualified.find(':');
+    if (colon == std::string::npos) {
+      out.ns = defaultNs;
+      out.name = qualified;
+    } else {
+      const auto prefix = prefixes.find(qualified.substr(0, colon));
+      if (prefix == prefixes.end()) return false;
+      out.ns = prefix->second;
+      out.name = qualified.substr(colon + 1);
+    }
+    if (xml_.compare(at_, 2, "/>") == 0) {
+      at_ += 2;
+      return true;
+    }
+    ++at_;  // '>'
+    for (;;) {
+      const std::size_t next = xml_.find('<', at_);
+      if (next == std::string::npos) return false;
+      out.text += xml_.substr(at_, next - at_);
+      at_ = next;
+      if (xml_.compare(at_, 2, "</") == 0) {
+        at_ += 2;
+        if (name() != qualified) return false;
+        skipSpace();
+        if (at_ >= xml_.size() || xml_[at_] != '>') return false;
+        ++at_;
+        return true;
+      }
+      out.children.emplace_back();
+      if (!element(out.children.back(), defaultNs, prefixes)) return false;
+    }
+  }
+
+  const std::string& xml_;
+  std::size_t at_ = 0;
+};
+
+constexpr char kAsmV1[] = "urn:schemas-microsoft-com:asm.v1";
+constexpr char kAsmV3[] = "urn:schemas-microsoft-com:asm.v3";
+constexpr char kCompatibility[] = "urn:schemas-microsoft-com:compatibility.v1";
+constexpr char kWindowsSettings2017[] = "http://schemas.microsoft.com/SMI/2017/WindowsSettings";
+
+struct Step {
+  const char* ns;
+  const char* name;
+};
+
+// Every element at the end of the path below from (namespace and name at each step).
+std::vector<const Element*> elementsAt(const Element& from, const std::vector<Step>& path,
+                                       std::size_t depth = 0) {
+  if (depth == path.size()) return {&from};
+  std::vector<const Element*> found;
+  for (const Element& child : from.children) {
+    if (child.ns != path[depth].ns || child.name != path[depth].name) continue;
+    for (const Element* e : elementsAt(child, path, depth + 1)) found.push_back(e);
+  }
+  return found;
+}
+
+bool anyElementNamed(const Element& from, const std::string& part) {
+  if (from.name.find(part) != std::string::npos) return true;
+  for (const Element& child : from.children)
+    if (anyElementNamed(child, part)) return true;
+  for (const auto& attribute : from.attributes)
+    if (attribute.first.find(part) != std::string::npos) return true;
+  return false;
+}
+
 TEST(BuiltManifest, AsksForWhatTheProgramNeeds) {
   const std::string manifest = builtManifest();
   ASSERT_FALSE(manifest.empty()) << "no manifest in " << utf8(builtProgram());
-  auto has = [&](const std::string& part) { return manifest.find(part) != std::string::npos; };
+  Element root;
+  ASSERT_TRUE(ManifestParser(manifest).parse(root)) << "not well-formed:\n" << manifest;
+  ASSERT_EQ(root.ns, kAsmV1);
+  ASSERT_EQ(root.name, "assembly");
+  EXPECT_EQ(root.attributes["manifestVersion"], "1.0");
 
   std::string quad = kProgramVersion;
   for (std::size_t dots = std::count(quad.begin(), quad.end(), '.'); dots < 3; ++dots)
     quad += ".0";
-  EXPECT_TRUE(has("name=\"Vantrel\" version=\"" + quad + "\"")) << manifest;
+  const auto identity = elementsAt(root, {{kAsmV1, "assemblyIdentity"}});
+  ASSERT_EQ(identity.size(), 1u) << manifest;
+  EXPECT_EQ(identity[0]->attributes.at("name"), "Vantrel");
+  EXPECT_EQ(identity[0]->attributes.at("version"), quad);
+
   // No UAC file virtualization.
-  EXPECT_TRUE(has("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"));
+  const auto level = elementsAt(root, {{kAsmV3, "trustInfo"}, {kAsmV3, "security"},
+                                       {kAsmV3, "requestedPrivileges"},
+                                       {kAsmV3, "requestedExecutionLevel"}});
+  ASSERT_EQ(level.size(), 1u) << manifest;
+  EXPECT_EQ(level[0]->attributes, (std::map<std::string, std::string>{
+                                      {"level", "asInvoker"}, {"uiAccess", "false"}}));
+
   // Windows 7, 8, 8.1 and 10/11.
-  for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
-                         "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
-    EXPECT_TRUE(has(std::string("<supportedOS Id=\"{") + os + "}\"/>")) << os;
-  EXPECT_TRUE(has("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
-  EXPECT_TRUE(has(">true</gdiScaling>"));
+  std::vector<std::string> systems;
+  for (const Element* os : elementsAt(root, {{kCompatibility, "compatibility"},
+                                             {kCompatibility, "application"},
+                                             {kCompatibility, "supportedOS"}}))
+    systems.push_back(os->attributes.count("Id") ? os->attributes.at("Id") : "");
+  EXPECT_EQ(systems, (std::vector<std::string>{"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                                               "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                                               "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                                               "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}));
+
+  const auto controls = elementsAt(root, {{kAsmV1, "dependency"}, {kAsmV1, "dependentAssembly"},
+                                          {kAsmV1, "assemblyIdentity"}});
+  ASSERT_EQ(controls.size(), 1u) << manifest;
+  EXPECT_EQ(controls[0]->attributes.at("name"), "Microsoft.Windows.Common-Controls");
+  EXPECT_EQ(controls[0]->attributes.at("version"), "6.0.0.0");
+  EXPECT_EQ(controls[0]->attributes.at("publicKeyToken"), "6595b64144ccf1df");
+
+  const auto gdiScaling = elementsAt(root, {{kAsmV3, "application"}, {kAsmV3, "windowsSettings"},
+                                            {kWindowsSettings2017, "gdiScaling"}});
+  ASSERT_EQ(gdiScaling.size(), 1u) << manifest;
+  EXPECT_EQ(gdiScaling[0]->text, "true");
   // The process stays DPI-unaware: the main window keeps its pixel layout.
-  EXPECT_FALSE(has("dpiAware")) << manifest;
+  EXPECT_FALSE(anyElementNamed(root, "dpiAware")) << manifest;
+  EXPECT_EQ(manifest.find("dpiAware"), std::string::npos) << manifest;
 }
 
 }  // namespace

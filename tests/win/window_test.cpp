@@ -354,6 +354,11 @@ TEST_F(MainWindowTest, SetupPanelCoversTheSettingsWhenShown) {
   ClientToScreen(mainWindowHandle(), &frame);
   HDC screen = GetDC(nullptr);
   COLORREF before = GetPixel(screen, frame.x, frame.y);
+  // Between 分组框1 and 分组框2, where no control lies: the window's own background, painted
+  // by its class brush (the panel paints its own white only while it is shown).
+  POINT between = {164, 30};
+  ClientToScreen(mainWindowHandle(), &between);
+  const COLORREF bare = GetPixel(screen, between.x, between.y);
 
   platform::setControlVisible(Control::分组框5, true);
   EXPECT_TRUE(platform::controlVisible(Control::分组框5));
@@ -363,6 +368,7 @@ TEST_F(MainWindowTest, SetupPanelCoversTheSettingsWhenShown) {
   ReleaseDC(nullptr, screen);
   EXPECT_NE(before, RGB(255, 255, 255));
   EXPECT_EQ(after, RGB(255, 255, 255));
+  EXPECT_EQ(bare, RGB(255, 255, 255)) << "the window's own background is not white";
   POINT inside = {20, 40};
   EXPECT_EQ(ChildWindowFromPointEx(mainWindowHandle(), inside, CWP_SKIPINVISIBLE), panel);
 
@@ -399,6 +405,16 @@ TEST_F(MainWindowTest, SetupPanelTakesTheClicksOnItsOwnArea) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(hitAt(mainWindowHandle(), c.x, c.y), c.expected) << c.name;
+
+  // A click on a blank part of the panel does nothing: the focus stays in 编辑框4.
+  SetForegroundWindow(mainWindowHandle());
+  SetFocus(control(MainControl::编辑框4));
+  POINT blank = {192, 40};
+  MapWindowPoints(mainWindowHandle(), panel, &blank, 1);
+  SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(blank.x, blank.y));
+  SendMessageW(panel, WM_LBUTTONUP, 0, MAKELPARAM(blank.x, blank.y));
+  platform::dispatchPendingMessages();
+  EXPECT_EQ(GetFocus(), control(MainControl::编辑框4)) << "the click on the panel took the focus";
 
   // Hidden again, the settings beneath get their clicks as before.
   platform::setControlVisible(Control::分组框5, false);
@@ -580,6 +596,7 @@ TEST_F(MainWindowTest, TrayIconShowsItsTipOfAnyLength) {
       {"Vantrel", L"Vantrel"},
       // Cut to the 62 bytes a code page 936 tip may have, never mid-character.
       {longTip, std::wstring(40, L'a') + std::wstring(11, L'\x4FE1')},
+      {Text(63, 'a'), std::wstring(62, L'a')},
   };
   for (const auto& c : cases) {
     g_trayTip = TrayTip();
