@@ -74,6 +74,11 @@ if ! verify "$work/signed/Vantrel.exe" "$work/vantrel.pem"; then
 fi
 echo "osslsigncode verify -CAfile <test CA> -in Vantrel.exe (from the signed package):"
 sed 's/^/  /' "$work/verify.log"
+# SHA-1 signatures still verify here, but Windows no longer trusts them: both the file's digest
+# and the signer's must be SHA-256.
+digests=$(grep -ic 'Message digest algorithm *: *SHA256' "$work/verify.log")
+others=$(grep -i 'Message digest algorithm' "$work/verify.log" | grep -vic 'SHA256')
+[ "$digests" -ge 2 ] && [ "$others" -eq 0 ] || fail "the signature's digests are not all SHA-256"
 cmp -s "$work/signed/SG.jpg" "$work/unsigned/SG.jpg" || fail "the picture differs between the packages"
 
 # Another CA did not issue the certificate.
