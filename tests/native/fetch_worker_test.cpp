@@ -2,6 +2,7 @@
 // request headers, the reply and its failures, and the wait with its time-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,21 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"LowerCaseGet", "get", "", "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FetchPage, OtherVerbsSendNothingAndCloseTheirHandles) {
-  for (const Text verb : {"PUT", "HEAD"}) {
-    sim::net::reset();
-    serve("http://site.test/x", "body");
-    EXPECT_TRUE(fetchPage("http://site.test/x", verb).empty()) << verb;
-    EXPECT_EQ(sim::net::requestsSent(), 0) << verb;
-    EXPECT_EQ(exchangeCallNames(),
-              (std::vector<std::string>{"InternetOpenA", "InternetConnectA", "HttpOpenRequestA",
-                                        "InternetCloseHandle", "InternetCloseHandle",
-                                        "InternetCloseHandle"}));
-    EXPECT_EQ(exchangeCalls()[3].args[0], "request");
-    EXPECT_EQ(exchangeCalls()[5].args[0], "internet");
-  }
-}
-
 // Bodies at the read chunk's edges and bodies that arrive in short reads come whole: the worker
 // reads on until a read reports nothing.
 TEST_F(FetchPage, BodiesComeWholeWhateverTheirSizeAndReads) {
@@ -318,23 +304,24 @@ TEST_F(FetchPage, HttpsPagesAreServedOnlyOverTheSecureRequest) {
   EXPECT_EQ(fetchPage("https://site.test/x"), bytesOf("secret"));
 }
 
-TEST_F(FetchPage, PortsOutside16BitsGetNoConnection) {
-  fetchPage("http://site.test:70000/x");
-  EXPECT_EQ(exchangeCallNames(),
-            (std::vector<std::string>{"InternetOpenA", "InternetCloseHandle"}));
-}
-
+// Every way a fetch ends early, a failed call or a request that is never made: the body is
+// empty and every handle opened is closed, the last opened
+// first.
 TEST_F(FetchPage, EachFailureClosesWhatWasOpenedAndGivesAnEmptyBody) {
   struct Case {
     const char* name;
     void (*script)();
     std::vector<std::string> calls;
     Text responseHeaders;
+    std::vector<std::string> closed;  // the kinds of the handles closed, in order
+    Text url = "http://site.test/x";
+    Text verb = "";
   };
+  const auto serveBody = [] { sim::net::setPage("http://site.test/x", sim::net::Page{bytesOf("body")}); };
   const Case cases[] = {
-      {"open", [] { sim::net::failInternetOpen(true); }, {"InternetOpenA"}, ""},
+      {"open", [] { sim::net::failInternetOpen(true); }, {"InternetOpenA"}, "", {}},
       {"connect", [] { sim::net::failConnect(true); },
-       {"InternetOpenA", "InternetConnectA", "InternetCloseHandle"}, ""},
+       {"InternetOpenA", "InternetConnectA", "InternetCloseHandle"}, "", {"internet"}},
       {"request",
        [] {
          sim::net::Page page;
@@ -343,22 +330,42 @@ TEST_F(FetchPage, EachFailureClosesWhatWasOpenedAndGivesAnEmptyBody) {
        },
        {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA", "InternetCloseHandle",
         "InternetCloseHandle"},
-       ""},
+       "", {"connection", "internet"}},
       // The default page is a name that does not resolve: the send fails unnoticed.
       {"send", [] {},
        {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA", "HttpSendRequestA",
         "InternetQueryDataAvailable", "InternetReadFile", "HttpQueryInfoA",
         "InternetCloseHandle", "InternetCloseHandle", "InternetCloseHandle"},
-       Text(1024, ' ')},
+       Text(1024, ' '), {"request", "connection", "internet"}},
+      // Only GET and POST are spoken: other verbs send nothing.
+      {"PUT", serveBody,
+       {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA", "InternetCloseHandle",
+        "InternetCloseHandle", "InternetCloseHandle"},
+       "", {"request", "connection", "internet"}, "http://site.test/x", "PUT"},
+      {"HEAD", serveBody,
+       {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA", "InternetCloseHandle",
+        "InternetCloseHandle", "InternetCloseHandle"},
+       "", {"request", "connection", "internet"}, "http://site.test/x", "HEAD"},
+      // A port outside 16 bits gets no connection.
+      {"port", serveBody, {"InternetOpenA", "InternetCloseHandle"}, "", {"internet"},
+       "http://site.test:70000/x"},
   };
   for (const Case& c : cases) {
     sim::net::reset();
     c.script();
     Text responseHeaders = "old";
-    EXPECT_TRUE(fetchPage("http://site.test/x", "", "", "", "", "", "", 0, &responseHeaders).empty())
+    EXPECT_TRUE(fetchPage(c.url, c.verb, "", "", "", "", "", 0, &responseHeaders).empty())
         << c.name;
     EXPECT_EQ(exchangeCallNames(), c.calls) << c.name;
     EXPECT_EQ(responseHeaders, c.responseHeaders) << c.name;
+    // No request leaves without a send call of its own.
+    EXPECT_EQ(sim::net::requestsSent(),
+              std::count(c.calls.begin(), c.calls.end(), "HttpSendRequestA"))
+        << c.name;
+    std::vector<std::string> closed;
+    for (const auto& call : exchangeCalls())
+      if (call.function == "InternetCloseHandle") closed.push_back(call.args[0]);
+    EXPECT_EQ(closed, c.closed) << c.name;
     EXPECT_EQ(sim::net::openHandles(), 0) << c.name;
   }
 }

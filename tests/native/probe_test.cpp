@@ -138,23 +138,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"LongerRefused", std::string(100, 'p') + "xyz", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Probe, ABlankAddressIsNotProbedSoTheComputerNeverWatchesItself) {
-  deviceAddress = "";
+// Addresses that name no device, or only one no echo may go to: nothing is sent, no time
+// passes, and the count and the round-trip pane stay as they were. A blank address is never
+// looked up (the look-up of an empty name gives this computer's own address, and the program
+// would watch itself); a name is looked up once.
+struct NotSentCase {
+  const char* name;
+  Text address;
+  std::vector<std::pair<Text, Text>> hosts;  // name -> dotted address the look-up gives
+  std::vector<Text> lookUps;
+  friend void PrintTo(const NotSentCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NothingSent : public Probe, public ::testing::WithParamInterface<NotSentCase> {};
+
+TEST_P(NothingSent, NoEchoAndNothingChanges) {
+  const NotSentCase& c = GetParam();
+  for (const auto& [name, dotted] : c.hosts) sim::setHostName(name, dotted);
+  sim::setDevice("0.0.0.0", answering());
+  sim::setOwnAddress(kPhone);
+  sim::setDevice(kPhone, answering());
+  deviceAddress = c.address;
   missCount = 3;
   EXPECT_FALSE(probeDevice().answered);
   EXPECT_THAT(sim::echoes(), IsEmpty());
+  EXPECT_EQ(sim::lookUps(), c.lookUps);
   EXPECT_EQ(missCount, 3);
   EXPECT_EQ(sim::paneText(1), "");
+  EXPECT_EQ(sim::elapsed(), 0u);
 }
 
-TEST_F(Probe, AnUnresolvableNameSendsNothingAndChangesNothing) {
-  deviceAddress = "nowhere.example";
-  missCount = 3;
-  EXPECT_FALSE(probeDevice().answered);
-  EXPECT_THAT(sim::echoes(), IsEmpty());
-  EXPECT_THAT(sim::lookUps(), ElementsAre("nowhere.example"));
-  EXPECT_EQ(missCount, 3);
-}
+INSTANTIATE_TEST_SUITE_P(
+    , NothingSent,
+    ::testing::Values(NotSentCase{"BlankAddress", "", {}, {}},
+                      NotSentCase{"UnresolvableName", "nowhere.example", {}, {"nowhere.example"}},
+                      // A hosts file that blocks a name with 0.0.0.0, say.
+                      NotSentCase{"NameResolvingToThisNetwork", "blocked.example",
+                                  {{"blocked.example", "0.0.0.0"}}, {"blocked.example"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // 0.0.0.0/8 and 255.255.255.255 never go out, on any backend: Windows refuses the first and
 // Linux answers it from this computer; any host answering broadcasts answers the second.
@@ -193,15 +214,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SendCase{"Device", kPhone, true},
                       SendCase{"Loopback", "127.0.0.1", true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A name that resolves to 0.0.0.0 (a hosts file that blocks it, say) is not sent either.
-TEST_F(Probe, ANameResolvingToThisNetworkIsNotSent) {
-  sim::setHostName("blocked.example", "0.0.0.0");
-  sim::setDevice("0.0.0.0", answering());
-  deviceAddress = "blocked.example";
-  EXPECT_FALSE(probeDevice().answered);
-  EXPECT_THAT(sim::echoes(), IsEmpty());
-}
 
 TEST(MayBeProbed, TextThatIsNoDottedAddressIsRefused) {
   for (const Text& text : {"", "1.2.3", "1.2.3.4.5", "1.2.3.256", "1..2.3", "1.2.3.4 ", "a.b.c.d",

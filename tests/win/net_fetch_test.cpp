@@ -100,21 +100,6 @@ TEST(FetchOverWinInet, ServerThatNeverAnswersGivesAnEmptyBodyAfterTheTimeout) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-// A server that accepts and then sends nothing lets the worker go after the 30-s receive
-// time-out, long before the caller's own quiet time-out of 90 s would abandon it: the worker
-// itself ends, with nothing.
-TEST(FetchOverWinInet, ASilentServerLetsTheWorkerGoAfterTheReceiveTimeout) {
-  LoopbackServer server({std::string()});
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(fetchPage(server.url("/silent")).empty());
-  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - started);
-  std::printf("a silent server held the fetch for %lld ms\n",
-              static_cast<long long>(waited.count()));
-  EXPECT_LT(waited, 89000ms) << "the worker was abandoned, not let go by the server's silence";
-  EXPECT_EQ(server.requests().size(), 1u);
-}
-
 TEST(FetchOverWinInet, NoServerGivesAnEmptyBody) {
   // A port nobody listens on: one the system handed out and took back.
   std::string url;

@@ -84,7 +84,9 @@ TEST(UpdateOverWinInet, SlowAndTricklingServersEndTheCheckWithinSixtySeconds) {
     EXPECT_LE(run->elapsedMs, 61000) << run->firstPageUrl;
   }
   // The silent second page lets its fetch go after the 30-s receive time-out (at about 50 s),
-  // and the second attempt asks the slow first page again; the deadline ends that one.
+  // and the second attempt asks the slow first page again; the deadline ends that one. This is
+  // also the check that the receive time-out is set where Wine keeps it (on the request): set
+  // anywhere else, the silent page holds its fetch until the deadline.
   EXPECT_EQ(slowFirst.requests().size(), 2u);
   EXPECT_EQ(silent.requests().size(), 1u);
   EXPECT_EQ(trickle.requests().size(), 1u);
