@@ -32,9 +32,13 @@ done
 e2e_log "settings read from and written to $jorg"
 
 lock_silence_until_cover 30 || e2e_fail "no cover within 30 s of the device going silent"
-sleep 1
-e2e_screenshot folder_outside_936_cover
-diff=$(lock_difference "$E2E_ARTIFACTS/folder_outside_936_cover.png" "$picture")
+# The cover is mapped a moment before its picture is on the screen: look until it is.
+cover_shows_picture() {
+  e2e_screenshot folder_outside_936_cover >/dev/null 2>&1
+  diff=$(lock_difference "$E2E_ARTIFACTS/folder_outside_936_cover.png" "$picture")
+  awk -v d="$diff" 'BEGIN { exit !(d < 0.05) }'
+}
+e2e_wait_for 5 cover_shows_picture
 e2e_log "screen differs from SG.jpg stretched to $LOCK_SCREEN_SIZE by RMSE $diff"
 awk -v d="$diff" 'BEGIN { exit !(d < 0.05) }' || e2e_fail "the cover does not show SG.jpg (RMSE $diff)"
 lock_answer_until_gone 10 >/dev/null || e2e_fail "the cover stayed after the device answered again"
@@ -71,7 +75,8 @@ e2e_log "started Vantrel.exe in $jarg (pid $sibling)"
 jarg_loaded() { [ "$(stat -c %Y "$jarg/zq.ini")" -gt 1577836800 ]; }
 e2e_wait_for 30 jarg_loaded ||
   e2e_fail "the program in $jarg did not load its settings (it ended: $(kill -0 "$sibling" 2>/dev/null && echo no || echo yes))"
-sleep 5
+# Loaded settings prove it: a program that took Jörg's claim for its own would have ended as a
+# second start, before touching any file.
 kill -0 "$sibling" 2>/dev/null || e2e_fail "the program in $jarg ended: it took $jorg's claim for its own"
 kill -0 "$first" 2>/dev/null || e2e_fail "the first instance ended"
 e2e_log "the program in $jarg runs beside the one in $jorg"
@@ -92,7 +97,8 @@ main=$(spine_wait_main_visible 20) || e2e_fail "the main window did not show aft
 sleep 1
 spine_type_address "$main" "$addr"
 e2e_wait_for 15 test -s "$korean/ip.ini" || e2e_fail "the address was not saved in $korean"
-sleep 1
+korean_saved() { [ "$(cat "$korean/zq.ini")" = 2 ] && [ "$(cat "$korean/cs.ini")" = 4 ]; }
+e2e_wait_for 5 korean_saved
 [ "$(cat "$korean/ip.ini")" = "$addr" ] || e2e_fail "ip.ini holds [$(cat "$korean/ip.ini")]"
 [ "$(cat "$korean/zq.ini")" = 2 ] || e2e_fail "zq.ini holds [$(cat "$korean/zq.ini")]"
 [ "$(cat "$korean/cs.ini")" = 4 ] || e2e_fail "cs.ini holds [$(cat "$korean/cs.ini")]"

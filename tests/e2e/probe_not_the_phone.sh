@@ -23,14 +23,12 @@ expect_setup_prompt() {
   e2e_start_program
   prompt=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") ||
     e2e_fail "$1: no setup prompt after the start-up attempts"
-  sleep 0.5
   e2e_expect_message "$prompt_text"
   spine_main_hidden || e2e_fail "$1: the main window is visible behind the prompt"
   e2e_tray_visible || e2e_fail "$1: no tray icon"
   spine_dismiss "$prompt"
   spine_wait_main_visible 20 >/dev/null || e2e_fail "$1: no main window after the prompt"
-  sleep 1
-  spine_pixel_white 8 40 || e2e_fail "$1: the setup panel is not shown"
+  spine_wait_pixel_white 5 8 40 || e2e_fail "$1: the setup panel is not shown"
   cmp -s "$saved/ip.ini" "$E2E_PROGRAM_DIR/ip.ini" || e2e_fail "$1: ip.ini changed"
   e2e_stop_program
 }

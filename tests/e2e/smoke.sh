@@ -6,13 +6,15 @@ e2e_begin
 e2e_program_dir
 e2e_start_program
 
-# Up for five seconds: long enough for a missing DLL, a bad import or an early crash to show.
-sleep 5
+# A missing DLL, a bad import or an early crash ends the program before its first window: wait
+# for the prompt or the end, whichever comes first.
+prompt_or_end() { ! e2e_program_running || [ -n "$(e2e_find_window "$E2E_MESSAGE_TITLE")" ]; }
+e2e_wait_for 60 prompt_or_end
 if ! e2e_program_running; then
   wait "$E2E_PROGRAM_PID"
   rc=$?
   e2e_log "program output:"; cat "$E2E_TMP/program.log" >&2
-  e2e_fail "Vantrel.exe ended within 5 s (exit code $rc)"
+  e2e_fail "Vantrel.exe ended before its first window (exit code $rc)"
 fi
 e2e_log "Vantrel.exe is running"
 

@@ -42,14 +42,18 @@ e2e_log "main window hidden after $hidden echo requests"
 # first show comes, and the hide right after it.
 [ "$shown" -ge 1 ] || e2e_fail "the window was shown before the device was asked"
 e2e_tray_visible || e2e_fail "no tray icon"
-# Five silent attempts would end in the prompt about 10 s after the start: watch for 14 s
-# that it stays hidden and nothing asks for an address.
-watch_until=$(($(date +%s%3N) + 14000))
-while [ "$(date +%s%3N)" -lt "$watch_until" ]; do
+# Start-up stops probing at the first answer and only then begins monitoring: an echo beyond
+# those of start-up is a monitor tick (period 3 s), after which no prompt can come any more.
+# Until it, the window stays hidden and nothing asks for an address.
+ticked() { [ "$(($(echoes) - before))" -gt "$shown" ]; }
+watch_until=$(($(date +%s%3N) + 20000))
+until ticked; do
+  [ "$(date +%s%3N)" -lt "$watch_until" ] || e2e_fail "no monitor tick within 20 s: not monitoring"
   spine_main_hidden || e2e_fail "the main window came back"
   spine_no_message_box || e2e_fail "a message box appeared with a present device"
   sleep 0.3
 done
+spine_no_message_box || e2e_fail "a message box appeared with a present device"
 e2e_tray_visible || e2e_fail "the tray icon went away"
 e2e_screenshot spine_saved_present
 for f in ip zq cs; do
@@ -74,13 +78,11 @@ e2e_log "prompt ${took} ms after the tray icon, after $attempts echo requests"
 e2e_log "CPU used by the program meanwhile: ${cpu} ms in ${took} ms"
 [ "$attempts" = 5 ] || e2e_fail "the prompt came after $attempts echo requests, not 5"
 spine_main_hidden || e2e_fail "the main window is visible behind the prompt"
-sleep 0.5
 e2e_expect_message '请输入在同一网络下设备IP\r\n\r\n推荐使用路由器的IP与MAC绑定设置\r\n\r\nWindows 用它检测你何时离开'
 e2e_screenshot spine_saved_silent_prompt
 spine_dismiss "$prompt"
 spine_wait_main_visible 20 >/dev/null || e2e_fail "the main window did not show after the prompt"
-sleep 1
-spine_pixel_white 8 40 || e2e_fail "the setup panel is not shown"
+spine_wait_pixel_white 5 8 40 || e2e_fail "the setup panel is not shown"
 e2e_screenshot spine_saved_silent_panel
 [ "$(($(echoes) - before))" = 5 ] || e2e_fail "the device was asked again after the prompt"
 for f in ip zq cs; do

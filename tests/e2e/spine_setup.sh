@@ -13,7 +13,6 @@ e2e_program_dir
 e2e_start_program
 
 prompt=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no setup prompt"
-sleep 1
 e2e_expect_message '请输入在同一网络下设备IP\r\n\r\n推荐使用路由器的IP与MAC绑定设置\r\n\r\nWindows 用它检测你何时离开'
 e2e_screenshot spine_setup_prompt
 spine_main_hidden || e2e_fail "the main window is visible behind the first prompt"
@@ -25,9 +24,8 @@ done
 
 spine_dismiss "$prompt"
 main=$(spine_wait_main_visible 20) || e2e_fail "the main window did not show after the prompt"
-sleep 1
+spine_wait_pixel_white 5 8 40 || e2e_fail "the setup panel does not cover the settings"
 e2e_screenshot spine_setup_panel
-spine_pixel_white 8 40 || e2e_fail "the setup panel does not cover the settings"
 
 e2e_nshost_create spsetup
 addr=$E2E_NSHOST_ADDR
@@ -36,7 +34,6 @@ e2e_nshost_silent spsetup
 # Typed with a blank on each side: the probe uses it trimmed, the file keeps it as typed.
 spine_type_address "$main" " $addr "
 notfound=$(e2e_wait_window 15 "$E2E_MESSAGE_TITLE") || e2e_fail "no \"Windows 找不到此IP\" for a silent host"
-sleep 0.5
 e2e_expect_message 'Windows 找不到此IP'
 e2e_screenshot spine_setup_not_found
 [ ! -e "$dir/ip.ini" ] || e2e_fail "a silent address was saved"
@@ -46,7 +43,9 @@ e2e_wait_for 10 spine_no_message_box || e2e_fail "the message box stayed"
 e2e_nshost_answer spsetup
 spine_press_enter "$main"
 e2e_wait_for 15 test -s "$dir/ip.ini" || e2e_fail "the address was not saved"
-sleep 1
+# The period and the threshold are written right after the address.
+setup_saved() { [ "$(cat "$dir/zq.ini")" = 2 ] && [ "$(cat "$dir/cs.ini")" = 4 ]; }
+e2e_wait_for 5 setup_saved
 [ "$(cat "$dir/ip.ini")" = " $addr " ] || e2e_fail "ip.ini holds [$(cat "$dir/ip.ini")]"
 [ "$(cat "$dir/zq.ini")" = 2 ] || e2e_fail "zq.ini holds [$(cat "$dir/zq.ini")]"
 [ "$(cat "$dir/cs.ini")" = 4 ] || e2e_fail "cs.ini holds [$(cat "$dir/cs.ini")]"

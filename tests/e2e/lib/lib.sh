@@ -424,11 +424,14 @@ e2e_tool() {
   "$VANTREL_WINE" "$tool" "$@" 9>&- 8>&- </dev/null >"$E2E_TOOL_OUT" 2>"$E2E_TMP/tool.err"
 }
 
+# The message box's text is read until it is the one expected, for up to 5 s: the box's window
+# (found by its title) exists a moment before its text does.
+_e2e_message_is() { e2e_tool text "$E2E_MESSAGE_TITLE" && printf '%s' "$1" | cmp -s - "$E2E_TOOL_OUT"; }
 e2e_expect_message() {
   local expected
   expected=$(printf '%b' "$1")
-  e2e_tool text "$E2E_MESSAGE_TITLE" || e2e_fail "no message box to read"
-  if ! printf '%s' "$expected" | cmp -s - "$E2E_TOOL_OUT"; then
+  if ! e2e_wait_for 5 _e2e_message_is "$expected"; then
+    e2e_tool text "$E2E_MESSAGE_TITLE" || e2e_fail "no message box to read"
     e2e_log "expected: $(printf '%s' "$expected" | od -c | head -n 12)"
     e2e_log "shown:    $(od -c "$E2E_TOOL_OUT" | head -n 12)"
     e2e_fail "the message box says [$(cat "$E2E_TOOL_OUT")], not [$expected]"

@@ -38,6 +38,14 @@ spine_client_to_screen() {
 }
 
 # True when the main window's client pixel ($1, $2) is white on screen.
+# Waits up to $1 s for the client pixel ($2, $3) of the main window to be white (a window just
+# mapped is painted a moment later).
+spine_wait_pixel_white() {
+  local limit=$1
+  shift
+  e2e_wait_for "$limit" spine_pixel_white "$@"
+}
+
 spine_pixel_white() {
   spine_client_to_screen "$(spine_main_id)" "$1" "$2"
   local colour
