@@ -185,6 +185,24 @@ TEST(SystemDirectoryOnly, ProgramsOutsideTheSystemDirectoryAreNotStarted) {
   EXPECT_FALSE(platform::startProgram(std::string("\"") + self + "\" --gtest_list_tests"));
   EXPECT_FALSE(platform::startProgram("vantrel_win_tests --gtest_list_tests"));
   EXPECT_FALSE(platform::startProgram(""));
+
+  // A name that climbs out of the system directory: a copy of this program at the root of the
+  // system's drive, named by a relative path from the system directory.
+  char system[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+  ASSERT_GT(length, 3u);
+  const std::string systemDirectory(system, length);  // "C:\windows\system32"
+  const std::string name = "vantrel-outside-" + std::to_string(GetCurrentProcessId());
+  const std::string outside = systemDirectory.substr(0, 3) + name + ".exe";
+  ASSERT_TRUE(CopyFileA(self, outside.c_str(), FALSE));
+  std::string up;
+  for (char c : systemDirectory.substr(3)) up += c == '\\' ? "..\\" : "";
+  up += "..\\";  // one more for the last component
+  EXPECT_FALSE(platform::startProgram(up + name + ".exe --gtest_list_tests")) << up + name;
+  std::string upSlashes = up;
+  for (char& c : upSlashes) c = c == '\\' ? '/' : c;
+  EXPECT_FALSE(platform::startProgram(upSlashes + name + ".exe --gtest_list_tests"));
+  DeleteFileA(outside.c_str());  // (a copy started by mistake keeps its file; the prefix goes)
 }
 
 // ---- A function that cannot be bound ----------------------------------------------------------
