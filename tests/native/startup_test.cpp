@@ -117,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartupRoad{"AnswerAtTheThirdAttempt", kPhone, {silent(), silent(), answering()}, 3, true},
         StartupRoad{"AnswerUnderOneMillisecond", kPhone, {answering(0)}, 1, true},
+        // Saved as typed, blanks included: the probe uses it trimmed.
+        StartupRoad{"SavedWithBlanksAround", std::string(" ") + kPhone + "  ", {answering()}, 1,
+                    true},
         StartupRoad{"FiveSilentAttempts", kPhone, {}, 5, false},
         StartupRoad{"UnreachableReportsAreNoAnswer", kPhone,
                     {unreachableReport(), unreachableReport(), unreachableReport(),
@@ -169,46 +172,55 @@ TEST_F(Startup, APeriodTypedBeforeMonitoringBeginsArmsNothing) {
   EXPECT_FALSE(timerEverStarted());
 }
 
-// A second start from the same directory: the first instance is asked to show itself, and this
-// one ends with exit code 0 before it has touched any file, window or the network.
-TEST_F(Startup, ASecondInstanceShowsTheFirstAndEndsWithoutTouchingAnything) {
+// How a start ends before it runs: a second start from the same directory asks the first
+// instance to show itself and ends with exit code 0 before it has touched any file, window or
+// the network; without its main window the program could show nothing and never tick, so it
+// ends with exit code 1 instead of running on without a window. A first instance asks no one.
+struct StartCase {
+  const char* name;
+  bool otherInstance, mainWindowFails;
+  int exitCode;
+  bool asksTheFirstToShow, mainWindowMade;
+  bool touchesNothing;    // no file written, echo, request, tray icon or timer
+  bool makesNoSetup;      // no owner window, current directory unchanged
+  friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Starts : public Startup, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(Starts, EndOrRunAsTheStartFinds) {
+  const StartCase& c = GetParam();
   saveSettings(kPhone, "2", "4");
   sim::setDevice(kPhone, answering());
-  sim::setOtherInstanceRunning(true);
-  EXPECT_EQ(runProgram(20000), 0);
+  sim::setOtherInstanceRunning(c.otherInstance);
+  sim::failMainWindowCreation(c.mainWindowFails);
+  EXPECT_EQ(runProgram(20000), c.exitCode);
 
-  EXPECT_THAT(sim::firstInstanceShowRequests(), ElementsAre(Text(sim::programDir())));
-  EXPECT_THAT(sim::fileWrites(), IsEmpty());
-  EXPECT_FALSE(sim::mainWindowCreated());
-  EXPECT_FALSE(sim::ownerToolWindowCreated());
-  EXPECT_EQ(sim::currentDirectory(), "");
-  EXPECT_FALSE(sim::trayIcon().present);
-  EXPECT_THAT(sim::echoes(), IsEmpty());
-  EXPECT_EQ(sim::net::requestsSent(), 0);
-  EXPECT_FALSE(timerEverStarted());
+  if (c.asksTheFirstToShow)
+    EXPECT_THAT(sim::firstInstanceShowRequests(), ElementsAre(Text(sim::programDir())));
+  else
+    EXPECT_THAT(sim::firstInstanceShowRequests(), IsEmpty());
+  EXPECT_EQ(sim::mainWindowCreated(), c.mainWindowMade);
+  if (c.touchesNothing) {
+    EXPECT_THAT(sim::fileWrites(), IsEmpty());
+    EXPECT_FALSE(sim::trayIcon().present);
+    EXPECT_THAT(sim::echoes(), IsEmpty());
+    EXPECT_EQ(sim::net::requestsSent(), 0);
+    EXPECT_FALSE(timerEverStarted());
+  }
+  if (c.makesNoSetup) {
+    EXPECT_FALSE(sim::ownerToolWindowCreated());
+    EXPECT_EQ(sim::currentDirectory(), "");
+  }
 }
 
-TEST_F(Startup, AFirstInstanceDoesNotAskAnyoneToShow) {
-  saveSettings(kPhone, "2", "4");
-  sim::setDevice(kPhone, answering());
-  EXPECT_EQ(runProgram(20000), 0);
-  EXPECT_THAT(sim::firstInstanceShowRequests(), IsEmpty());
-  EXPECT_TRUE(sim::mainWindowCreated());
-}
-
-// Without its main window the program could show nothing and never tick: it ends with exit
-// code 1 instead of running on without a window.
-TEST_F(Startup, AMainWindowThatCannotBeMadeEndsTheProgramWithExitCodeOne) {
-  saveSettings(kPhone, "2", "4");
-  sim::setDevice(kPhone, answering());
-  sim::failMainWindowCreation(true);
-  EXPECT_EQ(runProgram(20000), 1);
-  EXPECT_THAT(sim::fileWrites(), IsEmpty());
-  EXPECT_THAT(sim::echoes(), IsEmpty());
-  EXPECT_EQ(sim::net::requestsSent(), 0);
-  EXPECT_FALSE(sim::trayIcon().present);
-  EXPECT_FALSE(timerEverStarted());
-}
+INSTANTIATE_TEST_SUITE_P(
+    , Starts,
+    ::testing::Values(StartCase{"SecondInstance", true, false, 0, true, false, true, true},
+                      StartCase{"FirstInstance", false, false, 0, false, true, false, false},
+                      StartCase{"MainWindowCannotBeMade", false, true, 1, false, false, true,
+                                false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // During the waits the user brings the window up from the tray, corrects the address, changes
 // the period and closes the window again; the next attempt uses the corrected address.
