@@ -16,6 +16,9 @@ mkdir -p "$recorder_dir"
 cp "$VANTREL_RECORDER" "$recorder_dir/recorder.exe"
 keys() { cat "$recorder_dir/keys.txt" 2>/dev/null; }
 keys_are() { [ "$(keys)" = "$1" ]; }
+# The recorder notes "+" when it gets the keyboard focus and "-" when it loses it.
+recorder_focused() { [ "$(tail -c1 "$recorder_dir/focus.txt" 2>/dev/null)" = + ]; }
+recorder_unfocused() { [ "$(tail -c1 "$recorder_dir/focus.txt" 2>/dev/null)" = - ]; }
 
 # Clicks into the recorder's window and gives it the X keyboard focus, as a user would.
 give_recorder_keyboard() {
@@ -24,7 +27,7 @@ give_recorder_keyboard() {
   x=$((X + WIDTH / 2)) y=$((Y + HEIGHT / 2))
   xdotool mousemove "$x" "$y" click 1
   xdotool windowfocus --sync "$id" 2>/dev/null
-  sleep 0.5
+  e2e_wait_for 5 recorder_focused || e2e_fail "the user's program did not get the keyboard focus"
 }
 
 spine_serve_current_version
@@ -35,21 +38,23 @@ e2e_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide th
 (cd "$recorder_dir" && exec "$VANTREL_WINE" ./recorder.exe --keys 9>&- 8>&- </dev/null \
    >>"$E2E_TMP/recorder.log" 2>&1) &
 recorder=$(e2e_wait_window 20 "Vantrel key recorder") || e2e_fail "the recorder's window did not come"
-sleep 1
+e2e_wait_for 5 e2e_window_visible "$recorder" || e2e_fail "the recorder's window is not shown"
 give_recorder_keyboard "$recorder"
 xdotool type --delay 50 ab
 e2e_wait_for 5 keys_are ab || e2e_fail "the user's program did not get the keyboard first (got '$(keys)')"
 
 lock_silence_until_cover 20 >/dev/null || e2e_fail "no cover within 20 s"
-sleep 1
+e2e_wait_for 5 recorder_unfocused || e2e_fail "the cover did not take the keyboard from the user's program"
 xdotool type --delay 50 xyz
 xdotool key Return
+# No event says that a key went nowhere, and a cover closed by Return would need up to 2 s to
+# be unmapped: the keys get 1.5 s to show their effect. (Keys that reach the user's program
+# late also fail the last check, which wants exactly "abcd".)
 sleep 1.5
 keys_are ab || e2e_fail "keys typed on the cover reached the user's program (it has '$(keys)')"
 lock_cover_up || e2e_fail "the keys took the cover away"
 
 lock_answer_until_gone 10 >/dev/null || e2e_fail "the cover stayed after the device answered"
-sleep 1
 give_recorder_keyboard "$recorder"
 xdotool type --delay 50 cd
 e2e_wait_for 5 keys_are abcd ||

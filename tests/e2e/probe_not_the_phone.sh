@@ -2,8 +2,9 @@
 # Addresses that some host answers, but not as the phone. A multicast group that a namespace
 # test host has joined and answers echoes to (from its own address): the host answers every
 # start-up attempt, yet after the five attempts the setup prompt comes, since no reply came from
-# the address probed. 0.0.0.0, which Linux would answer from this very machine: nothing is sent,
-# and the prompt comes after the five attempts all the same.
+# the address probed. (0.0.0.0, which Linux would answer from this very machine, is not run
+# here: the reply-address rule alone would bring the prompt, so a run could not tell an echo
+# never sent from one refused; the native NeverSent and NothingSent tables show it is not sent.)
 # e2e-timeout: 180
 . "$(dirname "$0")/lib/lib.sh"
 e2e_begin
@@ -46,5 +47,3 @@ e2e_log "group $group of host $E2E_NSHOST_ADDR: $echoes echo requests, $replies 
 [ "$echoes" = 5 ] || e2e_fail "the group got $echoes echo requests, not 5"
 [ "$replies" = 5 ] || e2e_fail "the host answered $replies of them: the test proves nothing"
 
-expect_setup_prompt 0.0.0.0 zero
-e2e_log "0.0.0.0: the prompt after the start-up attempts"

@@ -34,14 +34,14 @@ e2e_start_program
 prompt=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no setup prompt"
 spine_dismiss "$prompt"
 main=$(spine_wait_main_visible 20) || e2e_fail "the main window did not show after the prompt"
-sleep 1
-spine_pixel_white 8 40 || e2e_fail "the setup panel is not shown"
+spine_wait_pixel_white 5 8 40 || e2e_fail "the setup panel is not shown"
 zq=$(cat "$E2E_PROGRAM_DIR/zq.ini")
 [ "$(checked_radios)" = "$RADIO_LOCK_WINDOW" ] || e2e_fail "leave action at start: $(checked_radios)"
 
 # Over the period box (编辑框2, client centre 192, 40), then a key.
 click_client "$main" 192 40
 xdotool type --delay 40 5
+# No event marks a key that changed nothing: it gets half a second to reach a file.
 sleep 0.5
 file_is zq.ini "$zq" || e2e_fail "a click on the panel reached the hidden period box: zq.ini holds $(cat "$E2E_PROGRAM_DIR/zq.ini")"
 # Over "Windows 锁定" (单选框6, client centre 189, 108).
@@ -54,8 +54,8 @@ e2e_log "clicks on the panel over the hidden settings changed nothing"
 spine_type_address "$main" 127.0.0.1
 e2e_wait_for 10 file_is ip.ini 127.0.0.1 || e2e_fail "Enter in the address box did not confirm it"
 e2e_wait_for 10 file_is zq.ini 2 || e2e_fail "the confirmation did not reset the period"
-sleep 1
-spine_pixel_white 8 40 && e2e_fail "the setup panel is still shown"
+panel_gone() { ! spine_pixel_white 8 40; }
+e2e_wait_for 5 panel_gone || e2e_fail "the setup panel is still shown"
 [ "$(checked_radios)" = "$RADIO_LOCK_WINDOW" ] || e2e_fail "the leave action changed: $(checked_radios)"
 
 # Tab from 编辑框1 (client 84, 40) selects 编辑框2's text; a digit replaces it.

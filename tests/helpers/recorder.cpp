@@ -1,8 +1,9 @@
 // A small Windows program the tests use to see what reaches other programs.
 //
 //   recorder.exe --keys     a window titled "Vantrel key recorder" that appends every character
-//                           it receives to keys.txt beside itself: the user's program in the
-//                           keyboard scenarios.
+//                           it receives to keys.txt beside itself, and "+" or "-" to focus.txt
+//                           each time it gets or loses the keyboard focus: the user's program in
+//                           the keyboard scenarios.
 //   recorder.exe <anything> appends its whole command line to commands.txt beside itself and
 //                           ends: copied in as rundll32.exe it shows which command a program
 //                           started instead of running it.
@@ -37,6 +38,12 @@ LRESULT CALLBACK recorderProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       append(besideSelf(L"keys.txt"), std::string(utf8, n > 0 ? n : 0));
       return 0;
     }
+    case WM_SETFOCUS:
+      append(besideSelf(L"focus.txt"), "+");
+      return 0;
+    case WM_KILLFOCUS:
+      append(besideSelf(L"focus.txt"), "-");
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
