@@ -238,7 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A cover that comes up while the session is locked starts with its timer still and reaches
-// for nothing; the unlock sets it going and gives it the keyboard.
+// for nothing; the unlock sets it going and gives it the keyboard. (Whether the timer starts at
+// the opening is the backend's own decision, which the simulated one makes as the Win32 one
+// does; the Windows test LockWindowSession/OpenedWhileLocked checks the Win32 one's by its
+// effect.)
 TEST_F(Desk, CoverOpenedInALockedSessionStartsPaused) {
   sim::refuseForegroundRequests(true);
   armAway("0", Control::单选框1);

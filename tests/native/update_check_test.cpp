@@ -204,6 +204,14 @@ TEST_P(PageAddresses, OnlyPlainWebAddressesLeaveTheProgram) {
   EXPECT_EQ(o.terminated, c.fetched);
   EXPECT_EQ(o.requests, c.fetched ? 2 : 3);
   EXPECT_EQ(sim::net::workersStarted(), c.fetched ? 2 : 3);
+  if (c.fetched) {
+    // The default page answers any address: the host connected to shows where it went.
+    std::vector<std::string> hosts;
+    for (const auto& call : sim::net::calls())
+      if (call.function == "InternetConnectA") hosts.push_back(call.args[1]);
+    ASSERT_EQ(hosts.size(), 2u);
+    EXPECT_EQ(hosts[1], "\"pages.example.test\"");
+  }
 
   // As the download address.
   sim::reset();
