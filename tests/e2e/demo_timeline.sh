@@ -32,6 +32,7 @@ leftovers() {
     ps -o pid=,args= -p "${e#/proc/}"
   done
 }
+nothing_left() { [ -z "$(leftovers)" ]; }
 no_namespace() { ! ip netns list 2>/dev/null | grep -q "^vtl-$(e2e_nshost_name demo)\b"; }
 
 # The lines of timeline $1 include steps $2... in this order, timed from the start.
@@ -65,8 +66,10 @@ shot=$(sed -n 's/.*screenshot of the cover: //p' "$E2E_TMP/demo.out")
 [ -s "$shot" ] || e2e_fail "no screenshot at $shot"
 # The cover shows SG.jpg: not a black screen.
 [ "$(convert "$shot" -format '%[fx:maxima > 0.2]' info:)" = 1 ] || e2e_fail "the screenshot of the cover is dark"
-sleep 1
-no_namespace || e2e_fail "the demo left its namespace behind"
+# The demo's clean-up ends its processes and removes its namespace as it exits; the system
+# reaps them a moment later.
+e2e_wait_for 5 no_namespace || e2e_fail "the demo left its namespace behind"
+e2e_wait_for 5 nothing_left
 left=$(leftovers)
 [ -z "$left" ] || e2e_fail "the demo left processes behind: $left"
 
@@ -80,7 +83,7 @@ check_timeline "$E2E_TMP/demo-lo.out" "stand-in phone 127.0.0.1: this machine it
   "monitoring: main window hidden, tray icon up" "the phone (127.0.0.1) cannot go away" \
   "partial timeline"
 grep -q 'phone gone\|cover up' "$E2E_TMP/demo-lo.out" && e2e_fail "the loopback phone went away"
-sleep 1
+e2e_wait_for 5 nothing_left
 left=$(leftovers)
 [ -z "$left" ] || e2e_fail "the demo with the loopback phone left processes behind: $left"
 
@@ -105,8 +108,8 @@ rc=$?
 cat "$E2E_TMP/demo-int.out" >&2
 [ $rc -ne 0 ] || e2e_fail "an interrupted demo reported success"
 grep -q 'interrupted' "$E2E_TMP/demo-int.out" || e2e_fail "the demo did not say it was interrupted"
-sleep 1
-no_namespace || e2e_fail "the interrupted demo left its namespace behind"
+e2e_wait_for 5 no_namespace || e2e_fail "the interrupted demo left its namespace behind"
+e2e_wait_for 5 nothing_left
 left=$(leftovers)
 [ -z "$left" ] || e2e_fail "the interrupted demo left processes behind: $left"
 e2e_log "demo: timeline complete, clean after a whole run and after Ctrl+C"

@@ -91,10 +91,10 @@ e2e_nshost_create f936k
 addr=$E2E_NSHOST_ADDR
 e2e_start_program
 prompt=$(e2e_wait_window 60 "$E2E_MESSAGE_TITLE") || e2e_fail "no setup prompt"
-sleep 1
+e2e_expect_message '请输入在同一网络下设备IP\r\n\r\n推荐使用路由器的IP与MAC绑定设置\r\n\r\nWindows 用它检测你何时离开'
 spine_dismiss "$prompt"
 main=$(spine_wait_main_visible 20) || e2e_fail "the main window did not show after the prompt"
-sleep 1
+spine_wait_pixel_white 5 8 40 || e2e_fail "the setup panel is not shown"
 spine_type_address "$main" "$addr"
 e2e_wait_for 15 test -s "$korean/ip.ini" || e2e_fail "the address was not saved in $korean"
 korean_saved() { [ "$(cat "$korean/zq.ini")" = 2 ] && [ "$(cat "$korean/cs.ini")" = 4 ]; }

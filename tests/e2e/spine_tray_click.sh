@@ -15,7 +15,6 @@ printf '3' >"$E2E_PROGRAM_DIR/zq.ini"
 printf '5' >"$E2E_PROGRAM_DIR/cs.ini"
 e2e_start_program
 e2e_wait_monitoring 40 || e2e_fail "start-up did not find the device and hide the main window"
-sleep 1
 
 # Wine's tray window lays its icons out from the left in squares as high as the window; ours
 # is the only one: click the middle of the first square.

@@ -336,6 +336,39 @@ TEST_F(LockWindow, TimerPutsItBackAboveAnotherTopmostWindow) {
   EXPECT_TRUE(lockFirstAgain);
 }
 
+// Each tick also activates the cover: a window of the program's own that takes the front is
+// covered again at the next tick, also between two attempts to join input (at most one every
+// 500 ms), while every plain foreground request is refused.
+BOOL WINAPI refuseEveryForegroundRequest(HWND) { return FALSE; }
+
+TEST_F(LockWindow, EachTickActivatesTheCoverAgain) {
+  resetCoverKeyboard();
+  systemCallHooks().setForegroundWindow = refuseEveryForegroundRequest;
+  HWND other = nullptr;
+  bool otherInFront = false, coverInFrontAgain = false, otherInFrontAgain = false,
+       coverInFrontOnceMore = false;
+  openDriven([&](int step, HWND lock) {
+    if (step == 2) {
+      other = makeTopLevel();
+      SetActiveWindow(other);
+      otherInFront = GetForegroundWindow() == other;
+    }
+    if (step == 5) {
+      coverInFrontAgain = GetForegroundWindow() == lock;
+      SetActiveWindow(other);  // 60 ms after the first: no join attempt is due
+      otherInFrontAgain = GetForegroundWindow() == other;
+    }
+    if (step == 8) coverInFrontOnceMore = GetForegroundWindow() == lock;
+    return step < 8;
+  });
+  systemCallHooks().setForegroundWindow = nullptr;
+  DestroyWindow(other);
+  EXPECT_TRUE(otherInFront);
+  EXPECT_TRUE(coverInFrontAgain);
+  EXPECT_TRUE(otherInFrontAgain);
+  EXPECT_TRUE(coverInFrontOnceMore) << "the cover's tick did not activate it";
+}
+
 TEST_F(LockWindow, QuitMessageEndsLoopAndStaysQueued) {
   HWND seen = nullptr;
   openDriven([&](int, HWND lock) {
@@ -476,16 +509,25 @@ TEST_F(LockWindow, DisplayChangePlacesCoverAgain) {
   writePicture(encodeJpeg(64, 64, Kind::Rgb, false));
   RECT windowRect{}, boxRect{};
   COLORREF rightEdge = 0;
+  // The box of a monitor that has gone since the cover was placed (one more than there are).
+  const int goneMonitorBox = GetSystemMetrics(SM_CMONITORS) + 1;
+  HWND goneBox = nullptr;
+  bool goneBoxStayed = true;
   openDriven([&](int step, HWND lock) {
     if (step == 1) {
       SetWindowPos(lock, nullptr, 40, 40, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
       SetWindowPos(lockPictureBox(lock), nullptr, 0, 0, 50, 50, SWP_NOZORDER | SWP_NOACTIVATE);
+      goneBox = CreateWindowExW(0, L"VantrelPictureBox", L"", WS_CHILD | WS_VISIBLE, 60, 0, 50,
+                                50, lock,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(goneMonitorBox)),
+                                GetModuleHandleW(nullptr), nullptr);
       SendMessageW(lock, WM_DISPLAYCHANGE, 24, MAKELPARAM(screenWidth_, screenHeight_));
       return true;
     }
     GetWindowRect(lock, &windowRect);
     GetWindowRect(lockPictureBox(lock), &boxRect);
     rightEdge = right(lock);
+    goneBoxStayed = IsWindow(goneBox) != FALSE;
     return false;
   });
   const RECT screen{0, 0, screenWidth_, screenHeight_};
@@ -495,6 +537,8 @@ TEST_F(LockWindow, DisplayChangePlacesCoverAgain) {
   EXPECT_GE(windowRect.right, screenWidth_);
   EXPECT_GE(windowRect.bottom, screenHeight_);
   EXPECT_TRUE(looksLike(rightEdge, 0, 0, 255));
+  EXPECT_NE(goneBox, nullptr);
+  EXPECT_FALSE(goneBoxStayed) << "the box of a monitor that went stayed";
 }
 
 bool setResolution(int width, int height) {

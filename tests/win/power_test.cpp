@@ -94,6 +94,7 @@ struct PcCase {
   BOOLEAN suspendResult;
   std::size_t suspendCalls;
   bool lockedAndDark;
+  bool s1 = false;  // S1 (standby) in place of S3
 };
 
 void PrintTo(const PcCase& c, std::ostream* out) { *out << c.name; }
@@ -105,6 +106,7 @@ std::string g_order;  // 'L' for each command line, 'D' for each displays-off ca
 
 BOOLEAN WINAPI reportPc(SYSTEM_POWER_CAPABILITIES* capabilities) {
   *capabilities = SYSTEM_POWER_CAPABILITIES{};
+  capabilities->SystemS1 = g_pc->s1;
   capabilities->SystemS3 = g_pc->s3;
   capabilities->SystemS4 = TRUE;  // hibernation on: what the rundll32 command would have done
   capabilities->HiberFilePresent = TRUE;
@@ -194,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // AoAc beside S3: read from its own byte, it still rules out the call.
                     PcCase{"S3WithAoAc", true, true, 1, 1, TRUE, 0, true},
                     PcCase{"S3ButTheCallFails", true, false, 1, 1, FALSE, 1, true},
+                    // S1 is a sleep state too: SetSuspendState sleeps there.
+                    PcCase{"S1Only", false, false, 1, 1, TRUE, 1, false, true},
                     // A remote session (2) while somebody else's (1) is on the console.
                     PcCase{"RemoteSession", true, false, 2, 1, TRUE, 0, false},
                     PcCase{"NoSessionOnTheConsole", false, true, 1, 0xFFFFFFFF, TRUE, 0, false}),
