@@ -287,6 +287,16 @@ HWND makeTopLevel(DWORD exStyle = 0) {
                          nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+// A topmost window put above every other, without taking the foreground: only the z-order
+// changes (no activation whose focus events could still be on their way when a test looks).
+HWND putTopmostAboveAll() {
+  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"STATIC", L"above", WS_POPUP,
+                                10, 10, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  return window;
+}
+
 TEST_F(LockWindow, OtherTopLevelWindowsDisabledWhileOpenThenRestored) {
   HWND enabled = makeTopLevel();
   HWND disabled = makeTopLevel();
@@ -713,12 +723,12 @@ BOOL WINAPI countTopmostRaises(HWND window, HWND after, int x, int y, int cx, in
 
 // With nothing above it and the keyboard its own, the cover's ticks only look (a cover may stay
 // up for hours on a laptop's battery); a topmost window put above it, or another window given
-// the foreground, is covered again by the next tick, with one raise each.
+// the foreground, is covered again by the next tick, and the ticks are quiet again after.
 TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
   systemCallHooks().setWindowPos = countTopmostRaises;
   HWND intruder = nullptr;
   bool quietOnTop = false, aboveWithoutKeyboard = false, coveredAgain = false,
-       keyboardAgain = false;
+       keyboardAgain = false, quietAgain = false;
   int quietRaises = -1, raisesForAbove = -1, raisesForForeground = -1;
   openDriven([&](int step, HWND lock) {
     switch (step) {
@@ -728,11 +738,7 @@ TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
       case 4:  // 60 ms: six ticks with nothing above
         quietRaises = g_topmostRaises;
         quietOnTop = platform::lockWindowOnTop() && platform::lockWindowHasKeyboard();
-        // Above the cover without taking the foreground: only the z-order tells.
-        intruder = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"STATIC", L"above",
-                                   WS_POPUP, 10, 10, 100, 100, nullptr, nullptr, nullptr, nullptr);
-        SetWindowPos(intruder, HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        intruder = putTopmostAboveAll();  // only the z-order tells
         aboveWithoutKeyboard = !lockAbove(lock, intruder) && platform::lockWindowHasKeyboard();
         g_topmostRaises = 0;
         return true;
@@ -745,6 +751,12 @@ TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
       case 6:
         keyboardAgain = platform::lockWindowHasKeyboard() && lockAbove(lock, intruder);
         raisesForForeground = g_topmostRaises;
+        return true;
+      case 8:  // the system may take a tick to report the foreground back: quiet after that
+        g_topmostRaises = 0;
+        return true;
+      case 11:
+        quietAgain = g_topmostRaises == 0;
         return false;
     }
     return true;
@@ -755,9 +767,10 @@ TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
   EXPECT_EQ(quietRaises, 0);
   ASSERT_TRUE(aboveWithoutKeyboard) << "the window put above also took the keyboard";
   EXPECT_TRUE(coveredAgain);
-  EXPECT_EQ(raisesForAbove, 1);
+  EXPECT_GE(raisesForAbove, 1);
   EXPECT_TRUE(keyboardAgain);
-  EXPECT_EQ(raisesForForeground, 1);
+  EXPECT_GE(raisesForForeground, 1);
+  EXPECT_TRUE(quietAgain);
 }
 
 struct SessionPair {
@@ -787,8 +800,7 @@ TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
     if (step == 1) {
       PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().pause, 0);
       platform::dispatchPendingMessages();
-      intruder = makeTopLevel(WS_EX_TOPMOST);
-      SetWindowPos(intruder, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      intruder = putTopmostAboveAll();
       aboveBeforePause = lockAbove(lock, intruder);
       return true;
     }
