@@ -788,34 +788,44 @@ class LockWindowSession : public LockWindow, public ::testing::WithParamInterfac
   }
 };
 
-// While the session is locked or disconnected the cover's 10 ms timer stands still: a topmost
-// window put over it stays there. The session's return puts the cover back on top at once.
+// While the session is locked or disconnected the cover's 10 ms timer stands still: it never
+// raises itself over a topmost window put above it. The session's return raises it at once.
+// (The raises are counted where the cover makes them: under load, Wine may bring X's stacking
+// order back into its own late, so a z-order read at one moment can be stale.)
 TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
   if (!mainWindowHandle()) platform::createMainWindow();
   HWND main = mainWindowHandle();
   ASSERT_NE(main, nullptr);
+  systemCallHooks().setWindowPos = countTopmostRaises;
   HWND intruder = nullptr;
-  bool aboveBeforePause = false, aboveWhilePaused = true, aboveAtResume = false;
+  bool aboveBeforePause = true, aboveAfterResume = false;
+  int raisesWhilePaused = -1, raisesAtResume = -1;
   openDriven([&](int step, HWND lock) {
     if (step == 1) {
       PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().pause, 0);
       platform::dispatchPendingMessages();
       intruder = putTopmostAboveAll();
       aboveBeforePause = lockAbove(lock, intruder);
+      g_topmostRaises = 0;
       return true;
     }
     if (step < 6) return true;  // 100 ms: ten ticks of the timer, had it been running
-    aboveWhilePaused = lockAbove(lock, intruder);
-    PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().resume, 0);
-    platform::dispatchPendingMessages();
-    aboveAtResume = lockAbove(lock, intruder);
-    return false;
+    if (step == 6) {
+      raisesWhilePaused = g_topmostRaises;
+      PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().resume, 0);
+      platform::dispatchPendingMessages();
+      raisesAtResume = g_topmostRaises - raisesWhilePaused;
+    }
+    aboveAfterResume = lockAbove(lock, intruder);
+    return !aboveAfterResume && step < 20;
   });
+  systemCallHooks().setWindowPos = nullptr;
   DestroyWindow(intruder);
   DestroyWindow(main);
   EXPECT_FALSE(aboveBeforePause);
-  EXPECT_FALSE(aboveWhilePaused) << "the cover's timer went on in a locked session";
-  EXPECT_TRUE(aboveAtResume);
+  EXPECT_EQ(raisesWhilePaused, 0) << "the cover's timer went on in a locked session";
+  EXPECT_GE(raisesAtResume, 1) << "the cover waited for its next tick";
+  EXPECT_TRUE(aboveAfterResume);
 }
 
 INSTANTIATE_TEST_SUITE_P(
