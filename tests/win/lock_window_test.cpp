@@ -716,49 +716,56 @@ bool lockAbove(HWND lock, HWND other) {
 
 int g_topmostRaises = 0;
 
+// Counts the raises of the open cover to the top of the topmost windows, and makes them.
 BOOL WINAPI countTopmostRaises(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags) {
-  if (after == HWND_TOPMOST) ++g_topmostRaises;
+  if (window == lockWindowHandle() && after == HWND_TOPMOST && !(flags & SWP_NOZORDER))
+    ++g_topmostRaises;
   return SetWindowPos(window, after, x, y, cx, cy, flags);
 }
 
 // With nothing above it and the keyboard its own, the cover's ticks only look (a cover may stay
 // up for hours on a laptop's battery); a topmost window put above it, or another window given
-// the foreground, is covered again by the next tick, and the ticks are quiet again after.
+// the foreground, is covered again by the first tick that sees it, and the ticks are quiet again
+// after.
 TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
   systemCallHooks().setWindowPos = countTopmostRaises;
   HWND intruder = nullptr;
+  enum class Phase { Quiet, Above, Foreground, QuietAgain } phase = Phase::Quiet;
+  int phaseStart = 1;
   bool quietOnTop = false, aboveWithoutKeyboard = false, coveredAgain = false,
        keyboardAgain = false, quietAgain = false;
-  int quietRaises = -1, raisesForAbove = -1, raisesForForeground = -1;
+  int quietRaises = -1;
+  // Under load the steps and the cover's ticks may come in any order: each phase waits for the
+  // cover's first raise since it began (the tick that saw the intruder has then run whole).
   openDriven([&](int step, HWND lock) {
-    switch (step) {
-      case 1:
-        g_topmostRaises = 0;
-        return true;
-      case 4:  // 60 ms: six ticks with nothing above
+    switch (phase) {
+      case Phase::Quiet:
+        if (step == 1) g_topmostRaises = 0;
+        if (step < 4) return true;  // 60 ms: six ticks with nothing above
         quietRaises = g_topmostRaises;
         quietOnTop = platform::lockWindowOnTop() && platform::lockWindowHasKeyboard();
         intruder = putTopmostAboveAll();  // only the z-order tells
         aboveWithoutKeyboard = !lockAbove(lock, intruder) && platform::lockWindowHasKeyboard();
-        g_topmostRaises = 0;
-        return true;
-      case 5:
+        break;
+      case Phase::Above:
+        if (g_topmostRaises == 0) return step - phaseStart < 50;
         coveredAgain = lockAbove(lock, intruder);
-        raisesForAbove = g_topmostRaises;
         SetForegroundWindow(intruder);
-        g_topmostRaises = 0;
-        return true;
-      case 6:
+        break;
+      case Phase::Foreground:
+        if (g_topmostRaises == 0) return step - phaseStart < 50;
         keyboardAgain = platform::lockWindowHasKeyboard() && lockAbove(lock, intruder);
-        raisesForForeground = g_topmostRaises;
-        return true;
-      case 8:  // the system may take a tick to report the foreground back: quiet after that
-        g_topmostRaises = 0;
-        return true;
-      case 11:
+        break;
+      case Phase::QuietAgain:
+        // The system may take a tick to report the foreground back: quiet from then on.
+        if (step - phaseStart == 2) g_topmostRaises = 0;
+        if (step - phaseStart < 6) return true;
         quietAgain = g_topmostRaises == 0;
         return false;
     }
+    phase = static_cast<Phase>(static_cast<int>(phase) + 1);
+    phaseStart = step;
+    g_topmostRaises = 0;
     return true;
   });
   DestroyWindow(intruder);
@@ -767,9 +774,7 @@ TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
   EXPECT_EQ(quietRaises, 0);
   ASSERT_TRUE(aboveWithoutKeyboard) << "the window put above also took the keyboard";
   EXPECT_TRUE(coveredAgain);
-  EXPECT_GE(raisesForAbove, 1);
   EXPECT_TRUE(keyboardAgain);
-  EXPECT_GE(raisesForForeground, 1);
   EXPECT_TRUE(quietAgain);
 }
 
@@ -790,15 +795,15 @@ class LockWindowSession : public LockWindow, public ::testing::WithParamInterfac
 
 // While the session is locked or disconnected the cover's 10 ms timer stands still: it never
 // raises itself over a topmost window put above it. The session's return raises it at once.
-// (The raises are counted where the cover makes them: under load, Wine may bring X's stacking
-// order back into its own late, so a z-order read at one moment can be stale.)
+// (The raises are counted where the cover makes them: under load a z-order read under Wine was
+// seen to lag behind them.)
 TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
   if (!mainWindowHandle()) platform::createMainWindow();
   HWND main = mainWindowHandle();
   ASSERT_NE(main, nullptr);
   systemCallHooks().setWindowPos = countTopmostRaises;
   HWND intruder = nullptr;
-  bool aboveBeforePause = true, aboveAfterResume = false;
+  bool aboveBeforePause = true;
   int raisesWhilePaused = -1, raisesAtResume = -1;
   openDriven([&](int step, HWND lock) {
     if (step == 1) {
@@ -810,14 +815,11 @@ TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
       return true;
     }
     if (step < 6) return true;  // 100 ms: ten ticks of the timer, had it been running
-    if (step == 6) {
-      raisesWhilePaused = g_topmostRaises;
-      PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().resume, 0);
-      platform::dispatchPendingMessages();
-      raisesAtResume = g_topmostRaises - raisesWhilePaused;
-    }
-    aboveAfterResume = lockAbove(lock, intruder);
-    return !aboveAfterResume && step < 20;
+    raisesWhilePaused = g_topmostRaises;
+    PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().resume, 0);
+    platform::dispatchPendingMessages();
+    raisesAtResume = g_topmostRaises - raisesWhilePaused;
+    return false;
   });
   systemCallHooks().setWindowPos = nullptr;
   DestroyWindow(intruder);
@@ -825,7 +827,6 @@ TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
   EXPECT_FALSE(aboveBeforePause);
   EXPECT_EQ(raisesWhilePaused, 0) << "the cover's timer went on in a locked session";
   EXPECT_GE(raisesAtResume, 1) << "the cover waited for its next tick";
-  EXPECT_TRUE(aboveAfterResume);
 }
 
 INSTANTIATE_TEST_SUITE_P(
