@@ -94,6 +94,11 @@ void dispatchPendingMessages();
 void waitForMessages(std::uint32_t timeoutMs);
 // Queues a call to fn on the user-interface thread; it runs when the queue is next dispatched.
 void postCall(void (*fn)());
+// Runs fn once on the user-interface thread when delayMs have passed (a timer message, so also
+// inside modal loops). One delayed call at a time: a new one replaces the one still pending.
+void callAfter(std::uint32_t delayMs, void (*fn)());
+// Drops the pending delayed call, if any.
+void cancelDelayedCall();
 // Runs the message loop until the quit message.
 void runMessageLoop();
 void postQuit();
@@ -146,6 +151,10 @@ bool foregroundWindowHung();
 bool joinForegroundInput(bool join);
 // Activates the lock window and gives it the keyboard focus within this thread's input.
 void focusLockWindow();
+// True when the open lock window is the top visible window of the desktop.
+bool lockWindowOnTop();
+// Puts the open lock window at the top of the topmost windows and activates it.
+void raiseLockWindow();
 // Stops (true) or restarts (false) the open lock window's 10 ms timer; the cover stays up.
 // A lock window opened while paused starts with its timer stopped.
 void pauseLockWindow(bool paused);

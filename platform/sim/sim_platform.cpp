@@ -68,6 +68,8 @@ struct World {
   bool quit = false;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> scheduled;
   std::uint64_t scheduleSequence = 0;
+  // Bumped by every delayed call made or dropped: only the latest one still pending runs.
+  std::uint64_t delayedCallGeneration = 0;
   int modalDepth = 0;
   int waits = 0;
   int waitsWithoutProgress = 0;
@@ -131,6 +133,9 @@ struct World {
   bool foregroundHung = false;
   std::vector<std::uint32_t> joinAttempts;
   bool lockTimerRunning = false;
+  // Nothing visible lies above the open lock window; how often it was raised.
+  bool lockOnTop = false;
+  int lockRaises = 0;
 
   std::vector<std::string> violations;
 };
@@ -261,7 +266,7 @@ bool dispatchOne() {
         if (platform::lockWindowOpen()) w.cover = currentCoverLayout();
         break;
       case Message::Kind::LockTimer:  // the lock window's 10 ms tick, while its timer runs
-        if (platform::lockWindowOpen() && w.lockTimerRunning) takeKeyboardForCover();
+        if (platform::lockWindowOpen() && w.lockTimerRunning) onCoverTick();
         break;
       case Message::Kind::Session: onSessionChange(message.code); break;
       case Message::Kind::Power: onPowerEvent(message.code); break;
@@ -501,6 +506,17 @@ void postCall(void (*fn)()) {
   world().posted.push_back(Message{Message::Kind::Call, fn, {}});
 }
 
+void callAfter(std::uint32_t delayMs, void (*fn)()) {
+  const std::uint64_t generation = ++world().delayedCallGeneration;
+  sim::after(delayMs, [generation, fn] {
+    if (world().delayedCallGeneration != generation) return;
+    ++world().delayedCallGeneration;
+    fn();
+  });
+}
+
+void cancelDelayedCall() { ++world().delayedCallGeneration; }
+
 void runMessageLoop() {
   World& w = world();
   for (;;) {
@@ -571,7 +587,8 @@ void openLockWindowModal() {
   const bool wasEnabled = w.mainEnabled;
   w.mainEnabled = false;
   w.cover = currentCoverLayout();
-  w.lockTimerRunning = !coverPaused(currentSession());
+  w.lockTimerRunning = !coverIsPaused();
+  w.lockOnTop = true;  // created topmost, above every other window
   takeKeyboardForCover();
   {
     DepthGuard nesting(w.lockDepth);
@@ -643,10 +660,20 @@ void focusLockWindow() {
   if (lockWindowOpen() && (w.lockForeground || w.inputJoined)) w.lockFocus = true;
 }
 
+bool lockWindowOnTop() { return lockWindowOpen() && world().lockOnTop; }
+
+void raiseLockWindow() {
+  World& w = world();
+  if (!lockWindowOpen()) return;
+  ++w.lockRaises;
+  w.lockOnTop = true;
+}
+
 void pauseLockWindow(bool paused) {
   World& w = world();
   if (!lockWindowOpen()) violation("pauseLockWindow: no lock window is open");
   w.lockTimerRunning = !paused;
+  if (!paused) raiseLockWindow();  // back on top at once, as the real window is
 }
 
 bool startProgram(const Text& commandLine) {
@@ -968,6 +995,8 @@ void tickLockWindow() { world().posted.push_back(Message{Message::Kind::LockTime
 void setMonitors(std::vector<platform::ScreenRect> monitors) { world().monitors = std::move(monitors); }
 void refuseForegroundRequests(bool refuse) { world().refuseForeground = refuse; }
 void giveForegroundToOtherProgram() { world().lockForeground = world().lockFocus = false; }
+void putWindowAboveCover() { world().lockOnTop = false; }
+int lockWindowRaises() { return world().lockRaises; }
 bool lockWindowHasKeyboard() { return platform::lockWindowHasKeyboard(); }
 bool inputJoined() { return world().inputJoined; }
 int foregroundRequests() { return world().foregroundRequests; }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,33 @@ TEST_F(LockWindow, CoversScreenWithoutCaptionOrTaskbarButton) {
   EXPECT_TRUE(looksLike(corners[3], 0, 0, 255));
 }
 
+// The extended style each window of this thread is created with, as the CBT hook sees it.
+std::map<HWND, DWORD> createdExStyles;
+
+LRESULT CALLBACK recordCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+    createdExStyles[reinterpret_cast<HWND>(wParam)] = create->lpcs->dwExStyle;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Until its first 10 ms tick only the style the cover was created with keeps the taskbar and
+// always-on-top windows from painting over it.
+TEST_F(LockWindow, IsTopmostFromItsCreation) {
+  createdExStyles.clear();
+  HHOOK hook = SetWindowsHookExW(WH_CBT, recordCreation, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  HWND seen = nullptr;
+  openDriven([&](int, HWND lock) {
+    seen = lock;
+    return false;
+  });
+  UnhookWindowsHookEx(hook);
+  ASSERT_EQ(createdExStyles.count(seen), 1u);
+  EXPECT_TRUE(createdExStyles[seen] & WS_EX_TOPMOST);
+}
+
 // ---- What the picture box shows for each kind of file ---------------------------------------
 
 struct PictureFile {
@@ -257,6 +285,16 @@ INSTANTIATE_TEST_SUITE_P(
 HWND makeTopLevel(DWORD exStyle = 0) {
   return CreateWindowExW(exStyle, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100,
                          nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// A topmost window put above every other, without taking the foreground: only the z-order
+// changes (no activation whose focus events could still be on their way when a test looks).
+HWND putTopmostAboveAll() {
+  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"STATIC", L"above", WS_POPUP,
+                                10, 10, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  return window;
 }
 
 TEST_F(LockWindow, OtherTopLevelWindowsDisabledWhileOpenThenRestored) {
@@ -720,6 +758,70 @@ bool lockAbove(HWND lock, HWND other) {
   return false;
 }
 
+int g_topmostRaises = 0;
+
+// Counts the raises of the open cover to the top of the topmost windows, and makes them.
+BOOL WINAPI countTopmostRaises(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags) {
+  if (window == lockWindowHandle() && after == HWND_TOPMOST && !(flags & SWP_NOZORDER))
+    ++g_topmostRaises;
+  return SetWindowPos(window, after, x, y, cx, cy, flags);
+}
+
+// With nothing above it and the keyboard its own, the cover's ticks only look (a cover may stay
+// up for hours on a laptop's battery); a topmost window put above it, or another window given
+// the foreground, is covered again by the first tick that sees it, and the ticks are quiet again
+// after.
+TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
+  systemCallHooks().setWindowPos = countTopmostRaises;
+  HWND intruder = nullptr;
+  enum class Phase { Quiet, Above, Foreground, QuietAgain } phase = Phase::Quiet;
+  int phaseStart = 1;
+  bool quietOnTop = false, aboveWithoutKeyboard = false, coveredAgain = false,
+       keyboardAgain = false, quietAgain = false;
+  int quietRaises = -1;
+  // Under load the steps and the cover's ticks may come in any order: each phase waits for the
+  // cover's first raise since it began (the tick that saw the intruder has then run whole).
+  openDriven([&](int step, HWND lock) {
+    switch (phase) {
+      case Phase::Quiet:
+        if (step == 1) g_topmostRaises = 0;
+        if (step < 4) return true;  // 60 ms: six ticks with nothing above
+        quietRaises = g_topmostRaises;
+        quietOnTop = platform::lockWindowOnTop() && platform::lockWindowHasKeyboard();
+        intruder = putTopmostAboveAll();  // only the z-order tells
+        aboveWithoutKeyboard = !lockAbove(lock, intruder) && platform::lockWindowHasKeyboard();
+        break;
+      case Phase::Above:
+        if (g_topmostRaises == 0) return step - phaseStart < 50;
+        coveredAgain = lockAbove(lock, intruder);
+        SetForegroundWindow(intruder);
+        break;
+      case Phase::Foreground:
+        if (g_topmostRaises == 0) return step - phaseStart < 50;
+        keyboardAgain = platform::lockWindowHasKeyboard() && lockAbove(lock, intruder);
+        break;
+      case Phase::QuietAgain:
+        // The system may take a tick to report the foreground back: quiet from then on.
+        if (step - phaseStart == 2) g_topmostRaises = 0;
+        if (step - phaseStart < 6) return true;
+        quietAgain = g_topmostRaises == 0;
+        return false;
+    }
+    phase = static_cast<Phase>(static_cast<int>(phase) + 1);
+    phaseStart = step;
+    g_topmostRaises = 0;
+    return true;
+  });
+  DestroyWindow(intruder);
+  systemCallHooks().setWindowPos = nullptr;
+  EXPECT_TRUE(quietOnTop);
+  EXPECT_EQ(quietRaises, 0);
+  ASSERT_TRUE(aboveWithoutKeyboard) << "the window put above also took the keyboard";
+  EXPECT_TRUE(coveredAgain);
+  EXPECT_TRUE(keyboardAgain);
+  EXPECT_TRUE(quietAgain);
+}
+
 struct SessionPair {
   const char* name;
   WPARAM pause, resume;
@@ -737,8 +839,10 @@ class LockWindowSession : public LockWindow, public ::testing::WithParamInterfac
 };
 
 // While the session is locked or disconnected the cover's 10 ms timer stands still, also when
-// the cover came up in such a session: a topmost window put over it stays there. The session's
-// return puts the cover back on top at once, and its timer going again keeps it there.
+// the cover came up in such a session: it never raises itself over a topmost window put above
+// it. The session's return raises it at once, and its timer, going again, covers a window put
+// above it after the return. (The raises are counted where the cover makes them: under load a
+// z-order read under Wine was seen to lag behind them.)
 TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
   const SessionPair& c = GetParam();
   if (!mainWindowHandle()) platform::createMainWindow();
@@ -748,39 +852,42 @@ TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
     PostMessageW(main, WM_WTSSESSION_CHANGE, event, 0);
     platform::dispatchPendingMessages();
   };
-  auto raise = [](HWND window) {
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  };
   if (c.beforeOpening) sessionChange(c.pause);
-  HWND intruder = nullptr;
-  bool aboveBeforePause = false, aboveWhilePaused = true, aboveAtResume = false,
-       aboveAfterResume = false;
+  systemCallHooks().setWindowPos = countTopmostRaises;
+  HWND intruder = nullptr, later = nullptr;
+  bool aboveBeforePause = true;
+  int raisesWhilePaused = -1, raisesAtResume = -1, resumedAt = 0;
+  bool raisedAfterResume = false;
   openDriven([&](int step, HWND lock) {
     if (step == 1) {
       if (!c.beforeOpening) sessionChange(c.pause);
-      intruder = makeTopLevel(WS_EX_TOPMOST);
-      raise(intruder);
+      intruder = putTopmostAboveAll();
       aboveBeforePause = lockAbove(lock, intruder);
+      g_topmostRaises = 0;
       return true;
     }
     if (step < 6) return true;  // 100 ms: ten ticks of the timer, had it been running
     if (step == 6) {
-      aboveWhilePaused = lockAbove(lock, intruder);
+      raisesWhilePaused = g_topmostRaises;
       sessionChange(c.resume);
-      aboveAtResume = lockAbove(lock, intruder);
-      raise(intruder);  // and again, after the resume
+      raisesAtResume = g_topmostRaises - raisesWhilePaused;
+      later = putTopmostAboveAll();  // and another, after the return
+      g_topmostRaises = 0;
+      resumedAt = step;
       return true;
     }
-    if (step < 9) return true;  // 40 ms of the running timer
-    aboveAfterResume = lockAbove(lock, intruder);
-    return false;
+    // Under load the steps and the cover's ticks may come in any order: wait for its raise.
+    raisedAfterResume = g_topmostRaises > 0;
+    return !raisedAfterResume && step - resumedAt < 50;
   });
+  systemCallHooks().setWindowPos = nullptr;
   DestroyWindow(intruder);
+  DestroyWindow(later);
   DestroyWindow(main);
   EXPECT_FALSE(aboveBeforePause);
-  EXPECT_FALSE(aboveWhilePaused) << "the cover's timer went on in a locked session";
-  EXPECT_TRUE(aboveAtResume);
-  EXPECT_TRUE(aboveAfterResume) << "the cover's timer did not start again";
+  EXPECT_EQ(raisesWhilePaused, 0) << "the cover's timer went on in a locked session";
+  EXPECT_GE(raisesAtResume, 1) << "the cover waited for its next tick";
+  EXPECT_TRUE(raisedAfterResume) << "the cover's timer did not start again";
 }
 
 INSTANTIATE_TEST_SUITE_P(

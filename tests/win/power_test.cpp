@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "monitor/desk.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
@@ -93,8 +94,10 @@ struct PcCase {
   DWORD ownSession, consoleSession;
   BOOLEAN suspendResult;
   std::size_t suspendCalls;
-  bool lockedAndDark;
-  bool s1 = false;  // S1 (standby) in place of S3
+  bool locked;        // the session lock command
+  bool lockReported;  // the session then reports the lock (else the wait runs out)
+  bool darkened;      // the displays turned off
+  bool s1 = false;    // S1 (standby) in place of S3
 };
 
 void PrintTo(const PcCase& c, std::ostream* out) { *out << c.name; }
@@ -163,6 +166,7 @@ class SleepOnEachPc : public SleepComputer, public testing::WithParamInterface<P
     hooks.defWindowProc = recordDefWindowProc;
   }
   void TearDown() override {
+    resetSessionState();
     systemCallHooks() = SystemCallHooks{};
     g_pc = nullptr;
   }
@@ -178,29 +182,42 @@ TEST_P(SleepOnEachPc, PowerCallsMadeForThisPc) {
   }
   for (const std::string& commandLine : g_commandLines)
     EXPECT_EQ(commandLine.find("powrprof"), std::string::npos) << commandLine << ": hibernates";
-  if (c.lockedAndDark) {
+  if (c.locked) {
     EXPECT_EQ(g_commandLines, std::vector<std::string>{"rundll32 user32.dll,LockWorkStation"});
+  } else {
+    EXPECT_TRUE(g_commandLines.empty());
+  }
+  // The displays wait for the session to report the lock, or for the limit of that wait (a
+  // real timer of the user-interface thread).
+  EXPECT_TRUE(g_monitorPower.empty()) << "dark before the lock has taken";
+  if (c.lockReported) {
+    onSessionChange(kSessionLock);
+  } else {
+    waitDispatching(kDarkAfterLockLimitMs + 300);
+  }
+  if (c.darkened) {
     ASSERT_EQ(g_monitorPower.size(), 1u);
     EXPECT_EQ(g_monitorPower[0].second, 2) << "2 turns the displays off";
     EXPECT_EQ(g_order, "LD") << "the displays went dark before the lock command";
   } else {
-    EXPECT_TRUE(g_commandLines.empty());
     EXPECT_TRUE(g_monitorPower.empty());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pcs, SleepOnEachPc,
-    testing::Values(PcCase{"S3Desktop", true, false, 1, 1, TRUE, 1, false},
-                    PcCase{"ModernStandbyLaptop", false, true, 1, 1, TRUE, 0, true},
+    testing::Values(PcCase{"S3Desktop", true, false, 1, 1, TRUE, 1, false, true, false},
+                    PcCase{"ModernStandbyLaptop", false, true, 1, 1, TRUE, 0, true, true, true},
                     // AoAc beside S3: read from its own byte, it still rules out the call.
-                    PcCase{"S3WithAoAc", true, true, 1, 1, TRUE, 0, true},
-                    PcCase{"S3ButTheCallFails", true, false, 1, 1, FALSE, 1, true},
+                    PcCase{"S3WithAoAc", true, true, 1, 1, TRUE, 0, true, true, true},
+                    PcCase{"S3ButTheCallFails", true, false, 1, 1, FALSE, 1, true, false, true},
                     // S1 is a sleep state too: SetSuspendState sleeps there.
-                    PcCase{"S1Only", false, false, 1, 1, TRUE, 1, false, true},
-                    // A remote session (2) while somebody else's (1) is on the console.
-                    PcCase{"RemoteSession", true, false, 2, 1, TRUE, 0, false},
-                    PcCase{"NoSessionOnTheConsole", false, true, 1, 0xFFFFFFFF, TRUE, 0, false}),
+                    PcCase{"S1Only", false, false, 1, 1, TRUE, 1, false, true, false, true},
+                    // A remote session (2) while somebody else's (1) is on the console: only
+                    // this session is locked.
+                    PcCase{"RemoteSession", true, false, 2, 1, TRUE, 0, true, true, false},
+                    PcCase{"NoSessionOnTheConsole", false, true, 1, 0xFFFFFFFF, TRUE, 0, true,
+                           true, false}),
     [](const testing::TestParamInfo<PcCase>& info) { return std::string(info.param.name); });
 
 // Under Wine the real calls answer: the test's process runs in the console's session.
