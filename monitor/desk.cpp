@@ -12,7 +12,7 @@ SessionState session;
 }  // namespace
 
 SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consoleSession) {
-  if (!consoleSession) return SleepPath::None;
+  if (!consoleSession) return SleepPath::LockOnly;
   // Capabilities that could not be read: the sleep call is tried, and its failure falls back.
   if (!capabilities.known) return SleepPath::Suspend;
   // A Modern Standby PC reports no S3 (and always-on standby where the system names it); the
@@ -23,7 +23,8 @@ SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consol
 
 void putComputerToSleep() {
   switch (sleepPath(platform::powerCapabilities(), platform::inConsoleSession())) {
-    case SleepPath::None:
+    case SleepPath::LockOnly:
+      runCommandLine(kLockWorkStationCommand);
       return;
     case SleepPath::Suspend:
       if (platform::sleepComputer()) return;

@@ -13,7 +13,8 @@ enum class SleepPath {
   Suspend,            // the system's sleep call (S1-S3); on failure, the lock and displays off
   LockAndDisplaysOff, // lock the session, then turn the displays off: a Modern Standby PC then
                       // enters its standby by itself
-  None,               // not the console's session: the machine belongs to whoever sits there
+  LockOnly,           // not the console's session: that session is locked, and the machine,
+                      // which belongs to whoever sits at the console, neither sleeps nor darkens
 };
 SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consoleSession);
 

@@ -40,7 +40,8 @@ struct SleepCase {
   bool consoleSession;
   bool sleepCallFails;
   std::size_t sleepCalls;  // SetSuspendState(FALSE, FALSE, FALSE)
-  bool lockedAndDark;      // the session lock command, then the displays off
+  bool locked;             // the session lock command
+  bool dark;               // then the displays off
   friend void PrintTo(const SleepCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -55,14 +56,17 @@ TEST_P(SleepOnEachPc, TakesTheWayThisPcCanSleep) {
   sim::runFor(kPeriodMs + kPeriodMs / 2);  // one tick: threshold 0, the first miss acts
 
   EXPECT_EQ(sim::sleepRequests().size(), c.sleepCalls);
-  if (c.lockedAndDark) {
+  if (c.locked) {
+    // Above all no rundll32 powrprof command: it hibernates the PC or does nothing.
     ASSERT_EQ(sim::programStarts().size(), 1u);
     EXPECT_EQ(sim::programStarts()[0].commandLine, kLockWorkStationCommand);
+  } else {
+    EXPECT_THAT(sim::programStarts(), IsEmpty());
+  }
+  if (c.dark) {
     ASSERT_EQ(sim::displaysOffRequests().size(), 1u);
     EXPECT_GE(sim::displaysOffRequests()[0], sim::programStarts()[0].at) << "dark before locked";
   } else {
-    // Above all no rundll32 powrprof command: it hibernates the PC or does nothing.
-    EXPECT_THAT(sim::programStarts(), IsEmpty());
     EXPECT_THAT(sim::displaysOffRequests(), IsEmpty());
   }
 }
@@ -75,18 +79,18 @@ constexpr platform::PowerCapabilities kUnknown{false, false, false};
 INSTANTIATE_TEST_SUITE_P(
     , SleepOnEachPc,
     ::testing::Values(
-        SleepCase{"S3Desktop", kS3, true, false, 1, false},
-        SleepCase{"ModernStandbyLaptop", kModernStandby, true, false, 0, true},
+        SleepCase{"S3Desktop", kS3, true, false, 1, false, false},
+        SleepCase{"ModernStandbyLaptop", kModernStandby, true, false, 0, true, true},
         // Sleep disabled in the firmware or by a driver: no S1-S3 and no standby either.
-        SleepCase{"NoSleepStateAtAll", kNoSleepState, true, false, 0, true},
+        SleepCase{"NoSleepStateAtAll", kNoSleepState, true, false, 0, true, true},
         // S3 reported, but a policy or a driver refuses the call.
-        SleepCase{"S3ButTheCallFails", kS3, true, true, 1, true},
-        SleepCase{"CapabilitiesUnreadableCallWorks", kUnknown, true, false, 1, false},
-        SleepCase{"CapabilitiesUnreadableCallFails", kUnknown, true, true, 1, true},
+        SleepCase{"S3ButTheCallFails", kS3, true, true, 1, true, true},
+        SleepCase{"CapabilitiesUnreadableCallWorks", kUnknown, true, false, 1, false, false},
+        SleepCase{"CapabilitiesUnreadableCallFails", kUnknown, true, true, 1, true, true},
         // A remote or disconnected session never puts the machine to sleep under whoever sits
-        // at its console, nor locks or darkens that console.
-        SleepCase{"RemoteSessionOnS3", kS3, false, false, 0, false},
-        SleepCase{"RemoteSessionOnModernStandby", kModernStandby, false, false, 0, false}),
+        // at its console, nor darkens that console: only the session itself is locked.
+        SleepCase{"RemoteSessionOnS3", kS3, false, false, 0, true, false},
+        SleepCase{"RemoteSessionOnModernStandby", kModernStandby, false, false, 0, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A wake is not an absence ----------------------------------------------------------------

@@ -93,7 +93,7 @@ struct PcCase {
   DWORD ownSession, consoleSession;
   BOOLEAN suspendResult;
   std::size_t suspendCalls;
-  bool lockedAndDark;
+  bool locked, dark;
 };
 
 void PrintTo(const PcCase& c, std::ostream* out) { *out << c.name; }
@@ -172,24 +172,28 @@ TEST_P(SleepOnEachPc, PowerCallsMadeForThisPc) {
   }
   for (const std::string& commandLine : g_commandLines)
     EXPECT_EQ(commandLine.find("powrprof"), std::string::npos) << commandLine << ": hibernates";
-  if (c.lockedAndDark) {
+  if (c.locked)
     EXPECT_EQ(g_commandLines, std::vector<std::string>{"rundll32 user32.dll,LockWorkStation"});
+  else
+    EXPECT_TRUE(g_commandLines.empty());
+  if (c.dark) {
     ASSERT_EQ(g_monitorPower.size(), 1u);
     EXPECT_EQ(g_monitorPower[0].second, 2) << "2 turns the displays off";
   } else {
-    EXPECT_TRUE(g_commandLines.empty());
     EXPECT_TRUE(g_monitorPower.empty());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pcs, SleepOnEachPc,
-    testing::Values(PcCase{"S3Desktop", true, false, 1, 1, TRUE, 1, false},
-                    PcCase{"ModernStandbyLaptop", false, true, 1, 1, TRUE, 0, true},
-                    PcCase{"S3ButTheCallFails", true, false, 1, 1, FALSE, 1, true},
-                    // A remote session (2) while somebody else's (1) is on the console.
-                    PcCase{"RemoteSession", true, false, 2, 1, TRUE, 0, false},
-                    PcCase{"NoSessionOnTheConsole", false, true, 1, 0xFFFFFFFF, TRUE, 0, false}),
+    testing::Values(PcCase{"S3Desktop", true, false, 1, 1, TRUE, 1, false, false},
+                    PcCase{"ModernStandbyLaptop", false, true, 1, 1, TRUE, 0, true, true},
+                    PcCase{"S3ButTheCallFails", true, false, 1, 1, FALSE, 1, true, true},
+                    // A remote session (2) while somebody else's (1) is on the console: only
+                    // that session is locked.
+                    PcCase{"RemoteSession", true, false, 2, 1, TRUE, 0, true, false},
+                    PcCase{"NoSessionOnTheConsole", false, true, 1, 0xFFFFFFFF, TRUE, 0, true,
+                           false}),
     [](const testing::TestParamInfo<PcCase>& info) { return std::string(info.param.name); });
 
 // Under Wine the real calls answer: the test's process runs in the console's session.
