@@ -42,8 +42,12 @@ std::int32_t monitorTimerPeriod();
 // The timer's period rule: negative counts as 0, an unchanged value changes nothing,
 // otherwise stop and, above 0, start again with the new period.
 void setTimerPeriod(std::int32_t periodMs);
-// textToInteger(编辑框2) × 1000 ms, cut to its low 32 bits and read as a signed value.
+// textToInteger(text) × 1000 ms, cut to its low 32 bits and read as a signed value.
+std::int32_t periodMsFromText(const Text& text);
+// periodMsFromText(编辑框2).
 std::int32_t periodFromBox();
+// The threshold a text gives: textToInteger(text), a negative one counting as 0.
+std::int32_t thresholdFromText(const Text& text);
 // Period ← periodFromBox(), by the period rule.
 void setMonitorPeriod();
 // Monitoring begins (a start-up probe was answered or an address confirmed): the timer is armed
