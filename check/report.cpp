@@ -312,9 +312,9 @@ ReportLine echoVerdictLine(EchoVerdict verdict, const Text& from) {
                   "does not count as the phone: no reply within 1 s");
     case EchoVerdict::ErrorReply:
       return line(/* 不算作手机：回复报告错误（例如路由器报告不可达），来自  */
-                      "\xB2\xBB\xCB\xE3\xD7\xF7\xCA\xD6\xBB\xFA\xA3\xBA\xBB\xD8\xB8\xB4\xB1\xA8\xB8"
-                      "\xE6\xB4\xED\xCE\xF3\xA3\xA8\xC0\xFD\xC8\xE7\xC2\xB7\xD3\xC9\xC6\xF7\xB1\xA8"
-                      "\xB8\xE6\xB2\xBB\xBF\xC9\xB4\xEF\xA3\xA9\xA3\xAC\xC0\xB4\xD7\xD4 " +
+                  "\xB2\xBB\xCB\xE3\xD7\xF7\xCA\xD6\xBB\xFA\xA3\xBA\xBB\xD8\xB8\xB4\xB1\xA8\xB8"
+                  "\xE6\xB4\xED\xCE\xF3\xA3\xA8\xC0\xFD\xC8\xE7\xC2\xB7\xD3\xC9\xC6\xF7\xB1\xA8"
+                  "\xB8\xE6\xB2\xBB\xBF\xC9\xB4\xEF\xA3\xA9\xA3\xAC\xC0\xB4\xD7\xD4 " +
                       from,
                   "does not count as the phone: the reply reports an error (a router saying "
                   "unreachable, say), from " +
@@ -322,7 +322,7 @@ ReportLine echoVerdictLine(EchoVerdict verdict, const Text& from) {
     case EchoVerdict::OtherAddress:
       return line(
           /* 不算作手机：回复来自  */
-              "\xB2\xBB\xCB\xE3\xD7\xF7\xCA\xD6\xBB\xFA\xA3\xBA\xBB\xD8\xB8\xB4\xC0\xB4\xD7\xD4 " +
+          "\xB2\xBB\xCB\xE3\xD7\xF7\xCA\xD6\xBB\xFA\xA3\xBA\xBB\xD8\xB8\xB4\xC0\xB4\xD7\xD4 " +
               from + /* ，不是所 ping 的地址 */
               "\xA3\xAC\xB2\xBB\xCA\xC7\xCB\xF9 ping \xB5\xC4\xB5\xD8\xD6\xB7",
           "does not count as the phone: the reply came from " + from +
@@ -352,8 +352,8 @@ ReportLine subnetLine(const Text& dotted, bool own) {
 
 ReportLine zeroEchoLine(std::uint32_t replies, std::uint32_t error) {
   return line(/* Windows 对 0.0.0.0 的回显（Vantrel 从不发送）：回复数  */
-                  "Windows \xB6\xD4 0.0.0.0 \xB5\xC4\xBB\xD8\xCF\xD4\xA3\xA8Vantrel "
-                  "\xB4\xD3\xB2\xBB\xB7\xA2\xCB\xCD\xA3\xA9\xA3\xBA\xBB\xD8\xB8\xB4\xCA\xFD " +
+              "Windows \xB6\xD4 0.0.0.0 \xB5\xC4\xBB\xD8\xCF\xD4\xA3\xA8Vantrel "
+              "\xB4\xD3\xB2\xBB\xB7\xA2\xCB\xCD\xA3\xA9\xA3\xBA\xBB\xD8\xB8\xB4\xCA\xFD " +
                   numberToText(replies) +
                   /* ，错误  */ "\xA3\xAC\xB4\xED\xCE\xF3 " + numberToText(error),
               "Windows and an echo to 0.0.0.0 (Vantrel never sends one): replies " +
@@ -379,8 +379,8 @@ ReportLine reportPlaceLine(const Text& path, bool inTemporaryFolder) {
   if (inTemporaryFolder)
     return line(
         /* 程序文件夹无法写入，报告已写入临时文件夹： */
-            "\xB3\xCC\xD0\xF2\xCE\xC4\xBC\xFE\xBC\xD0\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xA3\xAC\xB1"
-            "\xA8\xB8\xE6\xD2\xD1\xD0\xB4\xC8\xEB\xC1\xD9\xCA\xB1\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA" +
+        "\xB3\xCC\xD0\xF2\xCE\xC4\xBC\xFE\xBC\xD0\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xA3\xAC\xB1"
+        "\xA8\xB8\xE6\xD2\xD1\xD0\xB4\xC8\xEB\xC1\xD9\xCA\xB1\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA" +
             path,
         "the program folder cannot be written; the report was written to the "
         "temporary folder: " +
@@ -469,7 +469,7 @@ ReportLine sleepCallLine(bool called, bool succeeded, double seconds) {
   if (succeeded)
     return line(
         /* 系统的睡眠调用成功， */
-            "\xCF\xB5\xCD\xB3\xB5\xC4\xCB\xAF\xC3\xDF\xB5\xF7\xD3\xC3\xB3\xC9\xB9\xA6\xA3\xAC" +
+        "\xCF\xB5\xCD\xB3\xB5\xC4\xCB\xAF\xC3\xDF\xB5\xF7\xD3\xC3\xB3\xC9\xB9\xA6\xA3\xAC" +
             secondsText(seconds) + /*  秒后返回（睡眠的时间） */
             " \xC3\xEB\xBA\xF3\xB7\xB5\xBB\xD8\xA3\xA8\xCB\xAF\xC3\xDF\xB5\xC4\xCA\xB1\xBC\xE4\xA3"
             "\xA9",
@@ -485,12 +485,19 @@ ReportLine sleepCallLine(bool called, bool succeeded, double seconds) {
 
 ReportLine phoneBackLine(bool answered, double seconds) {
   if (answered)
-    return line(/* 手机在第  */ "\xCA\xD6\xBB\xFA\xD4\xDA\xB5\xDA " + secondsText(seconds) +
-                    /*  秒再次回应 */ " \xC3\xEB\xD4\xD9\xB4\xCE\xBB\xD8\xD3\xA6",
-                "the phone answered again at " + secondsText(seconds) + " s");
-  return line(/* 手机  */ "\xCA\xD6\xBB\xFA " + secondsText(seconds) +
-                  /*  秒内没有回应 */ " \xC3\xEB\xC4\xDA\xC3\xBB\xD3\xD0\xBB\xD8\xD3\xA6",
-              "the phone did not answer within " + secondsText(seconds) + " s");
+    return line(
+        /* 手机在唤醒（或解锁）后  */
+            "\xCA\xD6\xBB\xFA\xD4\xDA\xBB\xBD\xD0\xD1\xA3\xA8\xBB\xF2\xBD\xE2\xCB\xF8\xA3\xA9\xBA"
+            "\xF3 " +
+            secondsText(seconds) + /*  秒再次回应 */ " \xC3\xEB\xD4\xD9\xB4\xCE\xBB\xD8\xD3\xA6",
+        "the phone answered again " + secondsText(seconds) + " s after the wake (or the unlock)");
+  return line(
+      /* 手机在唤醒（或解锁）后  */
+          "\xCA\xD6\xBB\xFA\xD4\xDA\xBB\xBD\xD0\xD1\xA3\xA8\xBB\xF2\xBD\xE2\xCB\xF8\xA3\xA9\xBA\xF3"
+          " " +
+          secondsText(seconds) +
+          /*  秒内没有回应 */ " \xC3\xEB\xC4\xDA\xC3\xBB\xD3\xD0\xBB\xD8\xD3\xA6",
+      "the phone did not answer within " + secondsText(seconds) + " s of the wake (or the unlock)");
 }
 
 // ---- Sections ---------------------------------------------------------------------------------

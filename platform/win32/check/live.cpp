@@ -262,6 +262,9 @@ void sleepCheck(ReportOutput& out) {
   out.add(sleepCallLine(suspendCall.called, suspendCall.succeeded,
                         secondsBetween(suspendCall.start, suspendCall.end)));
   reportNotifications(out, listener, start);
+  const bool locked = !(suspendCall.called && suspendCall.succeeded);
+  if (locked && !arrived(listener, "WTS_SESSION_LOCK"))
+    out.add(noNotificationLine("WTS_SESSION_LOCK"));
   if (!arrived(listener, "PBT_APMRESUME", "(broadcast)"))
     out.add(noNotificationLine("PBT_APMRESUME* (broadcast)"));
   if (listener.powerRegistration && !arrived(listener, "PBT_APMRESUME", "(Register"))
