@@ -8,10 +8,24 @@
 namespace {
 
 SessionState session;
+WakeState wake;
+// The displays wait for the session to report the lock (see lockThenDarken).
+bool displaysWaitForLock = false;
+
+void darkenNow() {
+  displaysWaitForLock = false;
+  platform::cancelDelayedCall();
+  platform::turnDisplaysOff();
+}
+
+void darkenIfStillWaiting() {
+  if (displaysWaitForLock) darkenNow();
+}
 
 }  // namespace
 
 SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consoleSession) {
+  // LockWorkStation locks only the session that calls it, so locking is always safe here.
   if (!consoleSession) return SleepPath::LockOnly;
   // Capabilities that could not be read: the sleep call is tried, and its failure falls back.
   if (!capabilities.known) return SleepPath::Suspend;
@@ -30,18 +44,40 @@ void putComputerToSleep() {
       if (platform::sleepComputer()) return;
       [[fallthrough]];  // refused (a policy, a driver): the PC is still left locked and dark
     case SleepPath::LockAndDisplaysOff:
-      runCommandLine(kLockWorkStationCommand);
-      platform::turnDisplaysOff();
+      lockThenDarken();
       return;
   }
 }
+
+void lockThenDarken() {
+  // LockWorkStation returns before the session is locked; displays turned off before that may
+  // be turned on again by the lock screen coming up, and a Modern Standby PC then waits for
+  // the lock screen's own time-out before it enters standby.
+  runCommandLine(kLockWorkStationCommand);
+  if (session.locked) {
+    darkenNow();
+    return;
+  }
+  displaysWaitForLock = true;
+  platform::callAfter(kDarkAfterLockLimitMs, darkenIfStillWaiting);
+}
+
+bool darkenPending() { return displaysWaitForLock; }
 
 bool isWakeEvent(std::uint32_t powerEvent) {
   return powerEvent == kPowerResumeSuspend || powerEvent == kPowerResumeAutomatic;
 }
 
+WakeStep wakeStep(WakeState state, std::uint32_t powerEvent) {
+  if (powerEvent == kPowerSuspend) return {WakeState{}, false};
+  if (!isWakeEvent(powerEvent) || state.wakeHandled) return {state, false};
+  return {WakeState{true}, true};
+}
+
 void onPowerEvent(std::uint32_t powerEvent) {
-  if (isWakeEvent(powerEvent)) missCount = 0;
+  const WakeStep step = wakeStep(wake, powerEvent);
+  wake = step.state;
+  if (step.resetCount) missCount = 0;
 }
 
 SessionState nextSessionState(SessionState state, std::uint32_t sessionEvent) {
@@ -64,10 +100,15 @@ SessionState currentSession() { return session; }
 void onSessionChange(std::uint32_t sessionEvent) {
   const bool wasPaused = coverPaused(session);
   session = nextSessionState(session, sessionEvent);
+  if (session.locked && displaysWaitForLock) darkenNow();
   const bool paused = coverPaused(session);
   if (paused == wasPaused || !platform::lockWindowOpen()) return;
   platform::pauseLockWindow(paused);
   if (!paused) takeKeyboardForCover();
 }
 
-void resetSessionState() { session = SessionState{}; }
+void resetSessionState() {
+  session = SessionState{};
+  wake = WakeState{};
+  displaysWaitForLock = false;
+}

@@ -13,23 +13,46 @@ enum class SleepPath {
   Suspend,            // the system's sleep call (S1-S3); on failure, the lock and displays off
   LockAndDisplaysOff, // lock the session, then turn the displays off: a Modern Standby PC then
                       // enters its standby by itself
-  LockOnly,           // not the console's session: that session is locked, and the machine,
-                      // which belongs to whoever sits at the console, neither sleeps nor darkens
+  LockOnly,           // not the console's session: the machine and its displays belong to
+                      // whoever sits at the console, but this session is still locked
 };
 SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consoleSession);
 
 // The leave action "睡眠" on this computer.
 void putComputerToSleep();
 
+// The longest wait, after the lock command has started, for this session to report itself
+// locked before the displays are turned off all the same.
+constexpr std::uint32_t kDarkAfterLockLimitMs = 2000;
+// Starts the session lock and turns the displays off once the session reports the lock, or
+// kDarkAfterLockLimitMs after the command started, whichever comes first; never before the
+// command. Dark at once when the session is locked already.
+void lockThenDarken();
+// True while the displays wait for the lock to take (for tests).
+bool darkenPending();
+
 // ---- Power events -------------------------------------------------------------------------------
 
 // The power-broadcast events the program reacts to (the values of WM_POWERBROADCAST's wParam).
+constexpr std::uint32_t kPowerSuspend = 0x0004;          // about to sleep
 constexpr std::uint32_t kPowerResumeSuspend = 0x0007;    // resumed by the user
 constexpr std::uint32_t kPowerResumeAutomatic = 0x0012;  // resumed, for any reason
 // True for the events that say the computer has just woken up.
 bool isWakeEvent(std::uint32_t powerEvent);
+
+// One wake reaches the program several times: PBT_APMRESUMEAUTOMATIC and, once somebody
+// touches the PC, PBT_APMRESUMESUSPEND; and both as a broadcast and through the registration
+// for suspend and resume notifications. Only the first of them after a suspend counts.
+struct WakeState {
+  bool wakeHandled = false;  // a resume since the last suspend has started the count again
+};
+struct WakeStep {
+  WakeState state;
+  bool resetCount;
+};
+WakeStep wakeStep(WakeState state, std::uint32_t powerEvent);
 // A wake is not an absence: the network needs seconds to come back after it, so the miss count
-// starts again from 0. An open cover stays until the device answers.
+// starts again from 0, once per wake. An open cover stays until the device answers.
 void onPowerEvent(std::uint32_t powerEvent);
 
 // ---- Session ----------------------------------------------------------------------------------
@@ -58,5 +81,5 @@ SessionState currentSession();
 // A session change of this program's own session: pauses or resumes the open cover (which
 // takes the keyboard again at once when it resumes). The monitor tick itself goes on.
 void onSessionChange(std::uint32_t sessionEvent);
-// Back to an unlocked, connected session (for tests).
+// Back to an unlocked, connected session, no wake seen and no darkening pending (for tests).
 void resetSessionState();

@@ -94,6 +94,11 @@ void dispatchPendingMessages();
 void waitForMessages(std::uint32_t timeoutMs);
 // Queues a call to fn on the user-interface thread; it runs when the queue is next dispatched.
 void postCall(void (*fn)());
+// Runs fn once on the user-interface thread when delayMs have passed (a timer message, so also
+// inside modal loops). One delayed call at a time: a new one replaces the one still pending.
+void callAfter(std::uint32_t delayMs, void (*fn)());
+// Drops the pending delayed call, if any.
+void cancelDelayedCall();
 // Runs the message loop until the quit message.
 void runMessageLoop();
 void postQuit();

@@ -27,6 +27,19 @@ const char* const kSetupPrompt =
 // "Windows 找不到此IP"
 const char* const kAddressNotFound = "Windows \xD5\xD2\xB2\xBB\xB5\xBD\xB4\xCB" "IP";
 
+// "设置无法保存在此文件夹中\r\n\r\n请把 Vantrel 文件夹移到你可以写入的位置（例如 D:\Vantrel）\r\n\r\n本次运行仍按现在的设置检测"
+const char* const kSettingsNotSaved =
+    "\xC9\xE8\xD6\xC3\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xD4\xDA\xB4\xCB\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0"
+    "\r\n\r\n"
+    "\xC7\xEB\xB0\xD1"
+    " Vantrel "
+    "\xCE\xC4\xBC\xFE\xBC\xD0\xD2\xC6\xB5\xBD\xC4\xE3\xBF\xC9\xD2\xD4\xD0\xB4\xC8\xEB\xB5\xC4\xCE\xBB\xD6\xC3"
+    "\xA3\xA8\xC0\xFD\xC8\xE7"
+    " D:\\Vantrel"
+    "\xA3\xA9"
+    "\r\n\r\n"
+    "\xB1\xBE\xB4\xCE\xD4\xCB\xD0\xD0\xC8\xD4\xB0\xB4\xCF\xD6\xD4\xDA\xB5\xC4\xC9\xE8\xD6\xC3\xBC\xEC\xB2\xE2";
+
 const char* const kAddressFile = "\\ip.ini";
 const char* const kPeriodFile = "\\zq.ini";
 const char* const kThresholdFile = "\\cs.ini";
@@ -35,14 +48,38 @@ namespace {
 
 // Period of 时钟1 as last set through the period rule; 0 while stopped.
 std::int32_t currentTimerPeriod = 0;
+// When 时钟1 last started: its ticks fall one period apart from then on.
+std::uint32_t timerStartedAt = 0;
 // True while a setting is loaded from a file that exists but could not be read.
 bool settingWritesHeld = false;
 // True once monitoring has begun (see startMonitoring).
 bool monitoringBegun = false;
+// While settings are loaded (a failed write then only writes back what the file holds) or
+// confirmed (which says so itself), a failed write is not reported by the text handlers.
+int quietSettingWrites = 0;
+// A setting that could not be saved has been reported in this run.
+bool unsavedSettingsReported = false;
+
+struct QuietSettingWrites {
+  QuietSettingWrites() { ++quietSettingWrites; }
+  ~QuietSettingWrites() { --quietSettingWrites; }
+};
+
+void reportUnsavedSettings() {
+  unsavedSettingsReported = true;
+  showInfoMessage(kSettingsNotSaved);
+}
+
+// A text handler's write failed: said once per run, not at every keystroke.
+void onSettingNotSaved() {
+  if (quietSettingWrites > 0 || unsavedSettingsReported) return;
+  reportUnsavedSettings();
+}
 
 }  // namespace
 
 void readSettingFile(const Text& fileName, Control box) {
+  const QuietSettingWrites quiet;
   const Text path = programDirectory + fileName;
   Bytes contents;
   // A missing or unreadable file leaves contents empty, which gives an empty box.
@@ -57,10 +94,11 @@ void readSettingFile(const Text& fileName, Control box) {
   platform::setControlText(box, textFromBytes(contents));
 }
 
-void writeSettingFile(const Text& fileName, Control box) {
-  if (settingWritesHeld) return;
-  // A failed write is ignored: the box keeps its text and the program goes on using it.
-  platform::writeWholeFile(programDirectory + fileName, bytesFromText(platform::controlText(box)));
+bool writeSettingFile(const Text& fileName, Control box) {
+  if (settingWritesHeld) return true;
+  // On failure the box keeps its text and the program goes on using it; the caller says so.
+  return platform::writeWholeFile(programDirectory + fileName,
+                                  bytesFromText(platform::controlText(box)));
 }
 
 bool onCloseRequest() {
@@ -76,16 +114,23 @@ void onTrayEvent(int kind) {
 void onShowRequest() { platform::showMainWindowInFront(); }
 
 void onPeriodTextChanged() {
-  writeSettingFile(kPeriodFile, Control::编辑框2);
-  // Monitoring that has begun but whose timer is off (it began with a period that is not
-  // positive) starts with the first positive period typed. A running timer takes a new period
-  // at its next tick.
-  if (!monitoringBegun || currentTimerPeriod != 0) return;
+  if (!writeSettingFile(kPeriodFile, Control::编辑框2)) onSettingNotSaved();
+  if (!monitoringBegun) return;
   const std::int32_t periodMs = periodFromBox();
-  if (periodMs > 0) setTimerPeriod(periodMs);
+  if (periodMs <= 0) return;
+  // No tick comes later than one period after the box changed: a timer that is off (monitoring
+  // began with a period that is not positive) starts, and one whose next tick lies further
+  // away (a long period typed on the way to a short one) starts again with the new period. A
+  // timer whose next tick comes sooner keeps its schedule; that tick reads the box again.
+  if (currentTimerPeriod == 0 ||
+      msUntilNextTick(timerStartedAt, static_cast<std::uint32_t>(currentTimerPeriod),
+                      platform::tickCount()) > static_cast<std::uint32_t>(periodMs))
+    setTimerPeriod(periodMs);
 }
 
-void onThresholdTextChanged() { writeSettingFile(kThresholdFile, Control::编辑框3); }
+void onThresholdTextChanged() {
+  if (!writeSettingFile(kThresholdFile, Control::编辑框3)) onSettingNotSaved();
+}
 
 void onSetupAddressKeyDown(int keyCode) {
   if (keyCode == kKeyEnter) confirmDeviceAddress();
@@ -103,16 +148,23 @@ void confirmDeviceAddress() {
     showInfoMessage(kAddressNotFound);
     return;
   }
-  // The address is saved and shown as typed, blanks included; only the probe uses it trimmed.
-  writeSettingFile(kAddressFile, Control::编辑框4);
-  platform::setControlText(Control::编辑框1, typed);
-  platform::setControlVisible(Control::分组框5, false);
-  // Each text change writes its file; both are then written once more with the same text.
-  platform::setControlText(Control::编辑框2, "2");
-  platform::setControlText(Control::编辑框3, "4");
-  writeSettingFile(kPeriodFile, Control::编辑框2);
-  writeSettingFile(kThresholdFile, Control::编辑框3);
+  bool saved = true;
+  {
+    const QuietSettingWrites quiet;
+    // The address is saved and shown as typed, blanks included; only the probe uses it trimmed.
+    saved = writeSettingFile(kAddressFile, Control::编辑框4);
+    platform::setControlText(Control::编辑框1, typed);
+    platform::setControlVisible(Control::分组框5, false);
+    // Each text change writes its file; both are then written once more with the same text.
+    platform::setControlText(Control::编辑框2, "2");
+    platform::setControlText(Control::编辑框3, "4");
+    saved = writeSettingFile(kPeriodFile, Control::编辑框2) && saved;
+    saved = writeSettingFile(kThresholdFile, Control::编辑框3) && saved;
+  }
   startMonitoring();
+  // Monitoring runs on the address typed for this run while the user reads that the next start
+  // will not know it (a folder the user cannot write: Program Files, a read-only share).
+  if (!saved) reportUnsavedSettings();
 }
 
 std::int32_t monitorTimerPeriod() { return currentTimerPeriod; }
@@ -123,10 +175,21 @@ void setTimerPeriod(std::int32_t periodMs) {
   if (periodMs == currentTimerPeriod) return;
   platform::stopMonitorTimer();
   currentTimerPeriod = periodMs;
-  if (periodMs > 0) platform::startMonitorTimer(static_cast<std::uint32_t>(periodMs));
+  if (periodMs <= 0) return;
+  timerStartedAt = platform::tickCount();
+  platform::startMonitorTimer(static_cast<std::uint32_t>(periodMs));
 }
 
-std::int32_t periodFromBox() { return periodMsFromText(platform::controlText(Control::编辑框2)); }
+std::uint32_t msUntilNextTick(std::uint32_t startedAt, std::uint32_t periodMs,
+                              std::uint32_t now) {
+  if (periodMs == 0) return 0;
+  // Unsigned difference: right across the wrap of the tick count.
+  return periodMs - (now - startedAt) % periodMs;
+}
+
+std::int32_t periodFromBox() {
+  return periodMsFromText(platform::controlText(Control::编辑框2));
+}
 
 std::int32_t periodMsFromText(const Text& text) {
   const std::int64_t seconds = textToInteger(text);
@@ -151,7 +214,9 @@ void startMonitoring() {
 
 void resetMainWindowState() {
   currentTimerPeriod = 0;
+  timerStartedAt = 0;
   monitoringBegun = false;
+  unsavedSettingsReported = false;
 }
 
 void showInfoMessage(const Text& text, std::uint32_t extraStyle) {

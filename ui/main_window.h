@@ -13,6 +13,7 @@ extern const char* const kTrayTip;               // "Vantrel"
 extern const char* const kMessageCaption;        // "信息："
 extern const char* const kSetupPrompt;
 extern const char* const kAddressNotFound;       // "Windows 找不到此IP"
+extern const char* const kSettingsNotSaved;      // the settings cannot be saved in this folder
 // The settings files, appended to programDirectory.
 extern const char* const kAddressFile;    // "\\ip.ini"
 extern const char* const kPeriodFile;     // "\\zq.ini"
@@ -26,7 +27,8 @@ constexpr int kKeyEnter = 13;
 
 // fileName is "\\ip.ini", "\\zq.ini" or "\\cs.ini", appended to programDirectory.
 void readSettingFile(const Text& fileName, platform::Control box);
-void writeSettingFile(const Text& fileName, platform::Control box);
+// False when the file could not be written (a write held back on purpose counts as done).
+bool writeSettingFile(const Text& fileName, platform::Control box);
 
 bool onCloseRequest();  // false: the close is refused
 void onTrayEvent(int kind);
@@ -42,6 +44,9 @@ std::int32_t monitorTimerPeriod();
 // The timer's period rule: negative counts as 0, an unchanged value changes nothing,
 // otherwise stop and, above 0, start again with the new period.
 void setTimerPeriod(std::int32_t periodMs);
+// Milliseconds from now until the next tick of a timer started at startedAt with periodMs
+// (1 to periodMs; tick counts wrap).
+std::uint32_t msUntilNextTick(std::uint32_t startedAt, std::uint32_t periodMs, std::uint32_t now);
 // textToInteger(text) × 1000 ms, cut to its low 32 bits and read as a signed value.
 std::int32_t periodMsFromText(const Text& text);
 // periodMsFromText(编辑框2).

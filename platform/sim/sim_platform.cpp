@@ -68,6 +68,8 @@ struct World {
   bool quit = false;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> scheduled;
   std::uint64_t scheduleSequence = 0;
+  // Bumped by every delayed call made or dropped: only the latest one still pending runs.
+  std::uint64_t delayedCallGeneration = 0;
   int modalDepth = 0;
   int waits = 0;
   int waitsWithoutProgress = 0;
@@ -499,6 +501,17 @@ void waitForMessages(std::uint32_t timeoutMs) {
 void postCall(void (*fn)()) {
   world().posted.push_back(Message{Message::Kind::Call, fn, {}});
 }
+
+void callAfter(std::uint32_t delayMs, void (*fn)()) {
+  const std::uint64_t generation = ++world().delayedCallGeneration;
+  sim::after(delayMs, [generation, fn] {
+    if (world().delayedCallGeneration != generation) return;
+    ++world().delayedCallGeneration;
+    fn();
+  });
+}
+
+void cancelDelayedCall() { ++world().delayedCallGeneration; }
 
 void runMessageLoop() {
   World& w = world();

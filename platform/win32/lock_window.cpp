@@ -267,7 +267,9 @@ HWND createLockWindow() {
   // Owned by the hidden tool window, so it gets no taskbar button; without an owner (before
   // the tool window exists) WS_EX_TOOLWINDOW does the same.
   HWND owner = ownerToolWindow();
-  const DWORD exStyle = owner ? 0 : WS_EX_TOOLWINDOW;
+  // Topmost from its first frame, above the taskbar and every always-on-top window; the 10 ms
+  // timer then keeps it at the top of that group.
+  const DWORD exStyle = WS_EX_TOPMOST | (owner ? 0 : WS_EX_TOOLWINDOW);
   HWND window = CreateWindowExW(exStyle, kLockWindowClass, L"", WS_POPUP, kDesignWindow.left,
                                 kDesignWindow.top, kDesignWindow.right - kDesignWindow.left,
                                 kDesignWindow.bottom - kDesignWindow.top, owner, nullptr,

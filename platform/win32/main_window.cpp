@@ -297,11 +297,13 @@ bool MainWindow::onCreate() {
   allowMessageFromLowerIntegrity(window, taskbarCreatedMessage);
   allowMessageFromLowerIntegrity(window, showRequestMessage);
   registerSessionNotifications(window);
+  registerSuspendResumeNotifications(window);
   return true;
 }
 
 void MainWindow::onDestroy() {
   unregisterSessionNotifications(window);
+  unregisterSuspendResumeNotifications();
   KillTimer(window, kMonitorTimerId);
   removeTrayIcon();
 }

@@ -8,11 +8,23 @@ namespace {
 constexpr wchar_t kCallWindowClass[] = L"VantrelCalls";
 constexpr UINT kPostedCallMessage = WM_APP + 1;
 
+constexpr UINT_PTR kDelayedCallTimerId = 1;
+
 using PostedCall = void (*)();
+
+PostedCall delayedCall = nullptr;
 
 LRESULT CALLBACK callWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kPostedCallMessage) {
     if (auto call = reinterpret_cast<PostedCall>(lParam)) call();
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kDelayedCallTimerId) {
+    // One shot: the timer goes before the call, which may set another.
+    KillTimer(window, kDelayedCallTimerId);
+    const PostedCall call = delayedCall;
+    delayedCall = nullptr;
+    if (call) call();
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -69,6 +81,19 @@ void waitForMessages(std::uint32_t timeoutMs) {
 void postCall(void (*fn)()) {
   if (HWND window = callWindow())
     PostMessageW(window, kPostedCallMessage, 0, reinterpret_cast<LPARAM>(fn));
+}
+
+void callAfter(std::uint32_t delayMs, void (*fn)()) {
+  HWND window = callWindow();
+  if (!window) return;
+  delayedCall = fn;
+  // SetTimer on the same window and identifier replaces the pending timer.
+  SetTimer(window, kDelayedCallTimerId, delayMs, nullptr);
+}
+
+void cancelDelayedCall() {
+  delayedCall = nullptr;
+  if (HWND window = callWindow()) KillTimer(window, kDelayedCallTimerId);
 }
 
 void runMessageLoop() {

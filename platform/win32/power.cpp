@@ -1,6 +1,7 @@
 // Sleep: what kind of PC this is (GetPwrCapabilities), the system's SetSuspendState asked for
 // sleep and never hibernation with the shutdown privilege the call needs, and the displays
-// turned off, which is how a desktop program lets a Modern Standby PC enter its standby.
+// turned off, which is how a desktop program lets a Modern Standby PC enter its standby; and the
+// main window's registration for suspend and resume notifications.
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -10,6 +11,13 @@ using SetSuspendStateFn = BOOLEAN(WINAPI*)(BOOLEAN hibernate, BOOLEAN force,
                                            BOOLEAN noWakeEvents);
 using GetPwrCapabilitiesFn = BOOLEAN(WINAPI*)(SYSTEM_POWER_CAPABILITIES* capabilities);
 using DefWindowProcFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+using RegisterSuspendResumeNotificationFn = void*(WINAPI*)(HANDLE recipient, DWORD flags);
+using UnregisterSuspendResumeNotificationFn = BOOL(WINAPI*)(void* registration);
+
+constexpr DWORD kDeviceNotifyWindowHandle = 0;  // DEVICE_NOTIFY_WINDOW_HANDLE
+
+// The registration of the main window, while it lasts.
+void* suspendResumeRegistration = nullptr;
 
 constexpr LPARAM kMonitorPowerOff = 2;  // SC_MONITORPOWER: 2 turns the displays off
 
@@ -27,6 +35,27 @@ void enableShutdownPrivilege() {
 }
 
 }  // namespace
+
+void registerSuspendResumeNotifications(HWND window) {
+  // "On Modern Standby systems, ... applications must use RegisterSuspendResumeNotification":
+  // an ordinary top-level window there never hears PBT_APMSUSPEND or PBT_APMRESUME*
+  // (RegisterSuspendResumeNotification, PBT_APMRESUMEAUTOMATIC documentation). Windows 8 and
+  // later; bound by name.
+  const auto registerWindow = hookOrProc<RegisterSuspendResumeNotificationFn>(
+      systemCallHooks().registerSuspendResumeNotification, "user32.dll",
+      "RegisterSuspendResumeNotification");
+  if (!window || !registerWindow || suspendResumeRegistration) return;
+  suspendResumeRegistration = registerWindow(window, kDeviceNotifyWindowHandle);
+}
+
+void unregisterSuspendResumeNotifications() {
+  if (!suspendResumeRegistration) return;
+  const auto unregisterWindow = hookOrProc<UnregisterSuspendResumeNotificationFn>(
+      systemCallHooks().unregisterSuspendResumeNotification, "user32.dll",
+      "UnregisterSuspendResumeNotification");
+  if (unregisterWindow) unregisterWindow(suspendResumeRegistration);
+  suspendResumeRegistration = nullptr;
+}
 
 namespace platform {
 

@@ -70,6 +70,9 @@ struct SystemCallHooks {
   BOOL(WINAPI* processIdToSessionId)(DWORD processId, DWORD* sessionId) = nullptr;
   DWORD(WINAPI* wtsGetActiveConsoleSessionId)() = nullptr;
   BOOL(WINAPI* wtsRegisterSessionNotification)(HWND window, DWORD flags) = nullptr;
+  // A window's suspend and resume notifications (Windows 8 and later; Wine's do nothing).
+  void*(WINAPI* registerSuspendResumeNotification)(HANDLE recipient, DWORD flags) = nullptr;
+  BOOL(WINAPI* unregisterSuspendResumeNotification)(void* registration) = nullptr;
   // The thread's DPI awareness (Windows 10 1607 and later; a DPI_AWARENESS_CONTEXT).
   HANDLE(WINAPI* setThreadDpiAwarenessContext)(HANDLE context) = nullptr;
   // The foreground: Wine never refuses it, so the tests refuse it here to reach the join.
@@ -112,6 +115,11 @@ class PerMonitorDpiScope {
  private:
   HANDLE previous_ = nullptr;
 };
+
+// power.cpp: the window's suspend and resume notifications (WM_POWERBROADCAST), which a Modern
+// Standby PC sends only to windows registered for them; nothing where the system lacks them.
+void registerSuspendResumeNotifications(HWND window);
+void unregisterSuspendResumeNotifications();
 
 // session.cpp: session notifications (WM_WTSSESSION_CHANGE) for the window, of this session.
 void registerSessionNotifications(HWND window);

@@ -20,14 +20,11 @@ e2e_nshost_create chksil
 silent=$E2E_NSHOST_ADDR
 e2e_nshost_silent chksil
 
-readonly_dir=$E2E_TMP/readonly
-mkdir -p "$readonly_dir"
-cp "$check" "$readonly_dir/" && printf '127.0.0.1' >"$readonly_dir/ip.ini"
-# Root writes through permission bits: only a read-only mount refuses the write.
-mount --bind "$readonly_dir" "$readonly_dir" && mount -o remount,ro,bind "$readonly_dir" ||
-  e2e_fail "cannot mount $readonly_dir read-only"
-trap 'rc=$?; umount "$readonly_dir" 2>/dev/null || umount -l "$readonly_dir"; (exit $rc); e2e_cleanup' EXIT
-touch "$readonly_dir/probe" 2>/dev/null && e2e_fail "$readonly_dir is still writable"
+# The program directory with the check, made read-only (a read-only bind mount: root writes
+# through permission bits).
+e2e_program_dir "$check"
+e2e_program_dir_read_only
+readonly_dir=$E2E_PROGRAM_DIR
 
 e2e_log "answering $answering, silent $silent, group $group; read-only folder $readonly_dir"
 VANTREL_CHECK_ANSWERING=$answering VANTREL_CHECK_SILENT=$silent VANTREL_CHECK_GROUP=$group \

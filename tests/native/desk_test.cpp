@@ -41,7 +41,7 @@ struct SleepCase {
   bool sleepCallFails;
   std::size_t sleepCalls;  // SetSuspendState(FALSE, FALSE, FALSE)
   bool locked;             // the session lock command
-  bool dark;               // then the displays off
+  bool darkened;           // the displays turned off, after the lock has had its time
   friend void PrintTo(const SleepCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -53,17 +53,20 @@ TEST_P(SleepOnEachPc, TakesTheWayThisPcCanSleep) {
   sim::setConsoleSession(c.consoleSession);
   sim::failSleepRequests(c.sleepCallFails);
   armAway("0", Control::单选框3);
-  sim::runFor(kPeriodMs + kPeriodMs / 2);  // one tick: threshold 0, the first miss acts
+  // One action (threshold 0: the first miss acts, after the echo's time-out); the device is
+  // back for the next tick, and the lock gets its whole wait for the session's notification.
+  sim::after(kPeriodMs + sim::kEchoTimeoutMs + 100, [] { sim::setDevice(kPhone, answering()); });
+  sim::runFor(kPeriodMs + sim::kEchoTimeoutMs + kDarkAfterLockLimitMs + 500);
 
   EXPECT_EQ(sim::sleepRequests().size(), c.sleepCalls);
   if (c.locked) {
-    // Above all no rundll32 powrprof command: it hibernates the PC or does nothing.
     ASSERT_EQ(sim::programStarts().size(), 1u);
     EXPECT_EQ(sim::programStarts()[0].commandLine, kLockWorkStationCommand);
   } else {
+    // Above all no rundll32 powrprof command: it hibernates the PC or does nothing.
     EXPECT_THAT(sim::programStarts(), IsEmpty());
   }
-  if (c.dark) {
+  if (c.darkened) {
     ASSERT_EQ(sim::displaysOffRequests().size(), 1u);
     EXPECT_GE(sim::displaysOffRequests()[0], sim::programStarts()[0].at) << "dark before locked";
   } else {
@@ -88,40 +91,103 @@ INSTANTIATE_TEST_SUITE_P(
         SleepCase{"CapabilitiesUnreadableCallWorks", kUnknown, true, false, 1, false, false},
         SleepCase{"CapabilitiesUnreadableCallFails", kUnknown, true, true, 1, true, true},
         // A remote or disconnected session never puts the machine to sleep under whoever sits
-        // at its console, nor darkens that console: only the session itself is locked.
+        // at its console, nor darkens that console; the session itself is locked.
         SleepCase{"RemoteSessionOnS3", kS3, false, false, 0, true, false},
         SleepCase{"RemoteSessionOnModernStandby", kModernStandby, false, false, 0, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Dark only once locked ---------------------------------------------------------------------
+
+struct DarkCase {
+  const char* name;
+  bool lockedBefore;                  // the session was locked before the action
+  std::vector<std::uint32_t> events;  // session changes, 300 ms apart from the lock command on
+  std::uint32_t darkAfterMs;          // the displays go off this long after the lock command
+  friend void PrintTo(const DarkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DarkOnlyOnceLocked : public Desk, public ::testing::WithParamInterface<DarkCase> {};
+
+TEST_P(DarkOnlyOnceLocked, DisplaysGoOffWhenTheSessionReportsTheLock) {
+  const DarkCase& c = GetParam();
+  sim::setPowerCapabilities(kModernStandby);
+  if (c.lockedBefore) sim::postSessionChange(kSessionLock);
+  armAway("0", Control::单选框3);
+  // The lock command starts when the first tick's echo has timed out.
+  const std::uint32_t lockAt = kPeriodMs + sim::kEchoTimeoutMs;
+  for (std::size_t i = 0; i < c.events.size(); ++i) {
+    const std::uint32_t event = c.events[i];
+    sim::after(lockAt + 300 * static_cast<std::uint32_t>(i + 1),
+               [event] { sim::postSessionChange(event); });
+  }
+  sim::after(lockAt + 100, [] { sim::setDevice(kPhone, answering()); });
+  sim::runFor(lockAt + kDarkAfterLockLimitMs + 1500);
+
+  ASSERT_EQ(sim::programStarts().size(), 1u);
+  ASSERT_EQ(sim::displaysOffRequests().size(), 1u);
+  EXPECT_EQ(sim::displaysOffRequests()[0] - sim::programStarts()[0].at, c.darkAfterMs);
+  EXPECT_FALSE(darkenPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DarkOnlyOnceLocked,
+    ::testing::Values(
+        DarkCase{"LockReported", false, {kSessionLock}, 300},
+        DarkCase{"NoLockReportedWithinTheLimit", false, {}, kDarkAfterLockLimitMs},
+        // Only the lock counts, and only the first one.
+        DarkCase{"OtherChangesThenTheLock", false, {kSessionUnlock, kSessionRemoteConnect,
+                                                     kSessionLock, kSessionLock}, 900},
+        DarkCase{"AlreadyLocked", true, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- A wake is not an absence ----------------------------------------------------------------
+
+struct PowerEventAt {
+  int afterTick;  // posted half a period after this tick
+  std::uint32_t event;
+};
 
 struct WakeCase {
   const char* name;
-  std::uint32_t powerEvent;
-  std::vector<Text> pane;  // the miss count after each of six ticks, the event after the third
+  std::vector<PowerEventAt> events;
+  std::vector<Text> pane;  // the miss count after each of six ticks
   std::size_t sleeps;
   friend void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Wake : public Desk, public ::testing::WithParamInterface<WakeCase> {};
 
-TEST_P(Wake, OnlyAWakeStartsTheCountAgain) {
+TEST_P(Wake, OnlyAWakeStartsTheCountAgainOncePerWake) {
   const WakeCase& c = GetParam();
   armAway("3", Control::单选框3);
-  sim::after(3 * kPeriodMs + kPeriodMs / 2, [&] { sim::postPowerEvent(c.powerEvent); });
+  for (const PowerEventAt& e : c.events) {
+    const std::uint32_t event = e.event;
+    sim::after(e.afterTick * kPeriodMs + kPeriodMs / 2, [event] { sim::postPowerEvent(event); });
+  }
   sim::runFor(6 * kPeriodMs + kPeriodMs / 2);
   EXPECT_THAT(sim::missCountPaneHistory(), ElementsAreArray(c.pane));
   EXPECT_EQ(sim::sleepRequests().size(), c.sleeps);
 }
 
+constexpr std::uint32_t kSuspend = kPowerSuspend;
+
 INSTANTIATE_TEST_SUITE_P(
     , Wake,
     ::testing::Values(
-        WakeCase{"ResumeAutomatic", kPowerResumeAutomatic, {"1", "2", "3", "1", "2", "3"}, 0},
-        WakeCase{"ResumeByTheUser", kPowerResumeSuspend, {"1", "2", "3", "1", "2", "3"}, 0},
+        WakeCase{"ResumeAutomatic", {{3, kPowerResumeAutomatic}}, {"1", "2", "3", "1", "2", "3"}, 0},
+        WakeCase{"ResumeByTheUser", {{3, kPowerResumeSuspend}}, {"1", "2", "3", "1", "2", "3"}, 0},
         // Going to sleep (PBT_APMSUSPEND) and a power-setting change are no wake.
-        WakeCase{"Suspend", 0x0004, {"1", "2", "3", "4", "1", "2"}, 1},
-        WakeCase{"PowerSettingChange", 0x8013, {"1", "2", "3", "4", "1", "2"}, 1}),
+        WakeCase{"Suspend", {{3, kSuspend}}, {"1", "2", "3", "4", "1", "2"}, 1},
+        WakeCase{"PowerSettingChange", {{3, 0x8013}}, {"1", "2", "3", "4", "1", "2"}, 1},
+        // One wake told twice (the automatic resume, then the user's; the broadcast and the
+        // registered notification): the second telling does not start the count again.
+        WakeCase{"OneWakeToldTwice",
+                 {{2, kPowerResumeAutomatic}, {3, kPowerResumeAutomatic}, {4, kPowerResumeSuspend}},
+                 {"1", "2", "1", "2", "3", "4"}, 1},
+        // Two wakes, each after its own suspend: each starts the count again.
+        WakeCase{"TwoWakes",
+                 {{2, kPowerResumeAutomatic}, {4, kSuspend}, {4, kPowerResumeSuspend}},
+                 {"1", "2", "1", "2", "1", "2"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A wake while the cover is up leaves it up: only the device's answer takes it away.

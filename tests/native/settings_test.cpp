@@ -143,6 +143,71 @@ TEST_F(Settings, AFailedWriteIsIgnoredAndTheBoxKeepsItsText) {
   EXPECT_EQ(sim::fileContents("zq.ini"), "7");
 }
 
+// A folder the user cannot write (Program Files, a read-only share, Controlled Folder Access):
+// the confirmed address is monitored for this run, and the user is told once that the next
+// start will not know it; a period or threshold typed later that cannot be saved either is
+// not said again.
+TEST_F(SetupPanel, AConfirmThatCannotBeSavedIsSaidOnceAndMonitoringGoesOn) {
+  for (const char* file : {"ip.ini", "zq.ini", "cs.ini"}) sim::failWritesTo(file, true);
+  sim::setDevice(kPhone, answering());
+  sim::typeText(Control::编辑框4, kPhone);
+  ASSERT_TRUE(sim::clickConfirm());
+
+  ASSERT_EQ(sim::messageBoxes().size(), 1u);
+  EXPECT_EQ(sim::messageBoxes()[0].text, kExpectedSettingsNotSaved);
+  EXPECT_EQ(sim::messageBoxes()[0].caption, kExpectedCaption);
+  EXPECT_FALSE(sim::fileExists("ip.ini"));
+  EXPECT_FALSE(platform::controlVisible(Control::分组框5));
+  EXPECT_EQ(platform::controlText(Control::编辑框1), kPhone);
+  // Monitoring was running before the box went up, and goes on.
+  ASSERT_TRUE(sim::timerRunning());
+  EXPECT_LE(sim::timerChanges().back().at, sim::messageBoxes()[0].shownAt);
+  sim::typeText(Control::编辑框2, "5");
+  sim::typeText(Control::编辑框3, "7");
+  sim::runFor(4100);  // two ticks
+  EXPECT_EQ(sim::messageBoxes().size(), 1u);
+  EXPECT_FALSE(sim::echoes().empty());
+}
+
+struct UnsavedTyping {
+  const char* name;
+  std::vector<std::string> failing;  // files whose writes fail
+  std::size_t boxes;
+  friend void PrintTo(const UnsavedTyping& c, std::ostream* os) { *os << c.name; }
+};
+
+class SettingsTypedUnsaved : public SimTest, public ::testing::WithParamInterface<UnsavedTyping> {};
+
+// The start-up loads the saved settings (which writes each box back to its file, failing here
+// without losing anything), then the user types in both boxes, a character at a time.
+TEST_P(SettingsTypedUnsaved, IsSaidOncePerRunNeverAtEveryKeystroke) {
+  saveSettings(kPhone, "2", "4");
+  sim::setDevice(kPhone, answering());
+  for (const std::string& file : GetParam().failing) sim::failWritesTo(file, true);
+  const std::uint32_t typedAt = sim::now() + 10000;
+  sim::after(10000, [] {
+    sim::trayNotify(kTrayLeftButtonUp);
+    sim::typeText(Control::编辑框2, "15");
+    sim::typeText(Control::编辑框3, "20");
+    sim::pressBackspace(Control::编辑框2, 2);
+  });
+  runProgram(15000);
+  ASSERT_EQ(sim::messageBoxes().size(), GetParam().boxes);
+  if (GetParam().boxes > 0) {
+    EXPECT_EQ(sim::messageBoxes()[0].text, kExpectedSettingsNotSaved);
+    EXPECT_EQ(sim::messageBoxes()[0].shownAt, typedAt) << "said at the load, not at the typing";
+  }
+  EXPECT_TRUE(sim::timerRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SettingsTypedUnsaved,
+    ::testing::Values(UnsavedTyping{"EverythingSaved", {}, 0},
+                      UnsavedTyping{"PeriodNotSaved", {"zq.ini"}, 1},
+                      UnsavedTyping{"ThresholdNotSaved", {"cs.ini"}, 1},
+                      UnsavedTyping{"NothingSaved", {"ip.ini", "zq.ini", "cs.ini"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Settings, CloseHidesAndIsRefusedAndOnlyALeftClickShows) {
   EXPECT_FALSE(sim::requestClose());
   EXPECT_FALSE(platform::mainWindowVisible());

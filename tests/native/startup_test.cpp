@@ -160,6 +160,34 @@ TEST_P(StartupBadPeriod, LeavesTheWindowUpAndATypedPeriodArmsTheTimer) {
 INSTANTIATE_TEST_SUITE_P(, StartupBadPeriod, ::testing::ValuesIn(kNonPositivePeriods),
                          periodTextName);
 
+// No tick comes later than one period after the period box changed. Erasing a saved period
+// whose product wraps negative passes through long positive periods (214748 s); each shorter
+// one typed re-arms the timer at once, so the "2" typed last ticks within 2 s. A longer period
+// typed while the next tick is nearer leaves that tick where it was.
+TEST_F(Startup, APeriodTypedThroughLongerOnesTicksWithinItsOwnPeriod) {
+  saveSettings(kPhone, "2147484", "4");
+  sim::setDevice(kPhone, answering());
+  std::uint32_t typedAt = 0, longerAt = 0;
+  sim::after(30000, [&] {
+    sim::pressBackspace(Control::编辑框2, 7);
+    sim::typeText(Control::编辑框2, "2");
+    typedAt = sim::now();
+  });
+  sim::after(30000 + 2 * 2000 + 500, [&] {
+    sim::typeText(Control::编辑框2, "0");  // "20": the next tick, 1.5 s away, stays
+    longerAt = sim::now();
+  });
+  runProgram(60000);
+
+  std::vector<std::uint32_t> ticks;
+  for (const sim::TickRecord& tick : sim::ticks()) ticks.push_back(tick.startedAt - typedAt);
+  ASSERT_GE(ticks.size(), 4u);
+  EXPECT_EQ(ticks[0], 2000u);
+  EXPECT_EQ(ticks[1], 4000u);
+  EXPECT_EQ(ticks[2] + typedAt, longerAt + 1500);
+  EXPECT_EQ(ticks[3] - ticks[2], 20000u);
+}
+
 // Before monitoring has begun (the setup road) a typed period arms nothing.
 TEST_F(Startup, APeriodTypedBeforeMonitoringBeginsArmsNothing) {
   saveSettings(kPhone, "0", "4");

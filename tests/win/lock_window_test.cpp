@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,33 @@ TEST_F(LockWindow, CoversScreenWithoutCaptionOrTaskbarButton) {
   EXPECT_TRUE(looksLike(corners[1], 0, 0, 255));
   EXPECT_TRUE(looksLike(corners[2], 255, 0, 0));
   EXPECT_TRUE(looksLike(corners[3], 0, 0, 255));
+}
+
+// The extended style each window of this thread is created with, as the CBT hook sees it.
+std::map<HWND, DWORD> createdExStyles;
+
+LRESULT CALLBACK recordCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+    createdExStyles[reinterpret_cast<HWND>(wParam)] = create->lpcs->dwExStyle;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Until its first 10 ms tick only the style the cover was created with keeps the taskbar and
+// always-on-top windows from painting over it.
+TEST_F(LockWindow, IsTopmostFromItsCreation) {
+  createdExStyles.clear();
+  HHOOK hook = SetWindowsHookExW(WH_CBT, recordCreation, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  HWND seen = nullptr;
+  openDriven([&](int, HWND lock) {
+    seen = lock;
+    return false;
+  });
+  UnhookWindowsHookEx(hook);
+  ASSERT_EQ(createdExStyles.count(seen), 1u);
+  EXPECT_TRUE(createdExStyles[seen] & WS_EX_TOPMOST);
 }
 
 // ---- What the picture box shows for each kind of file ---------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "monitor/desk.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
@@ -93,7 +94,9 @@ struct PcCase {
   DWORD ownSession, consoleSession;
   BOOLEAN suspendResult;
   std::size_t suspendCalls;
-  bool locked, dark;
+  bool locked;        // the session lock command
+  bool lockReported;  // the session then reports the lock (else the wait runs out)
+  bool darkened;      // the displays turned off
 };
 
 void PrintTo(const PcCase& c, std::ostream* out) { *out << c.name; }
@@ -157,6 +160,7 @@ class SleepOnEachPc : public SleepComputer, public testing::WithParamInterface<P
     hooks.defWindowProc = recordDefWindowProc;
   }
   void TearDown() override {
+    resetSessionState();
     systemCallHooks() = SystemCallHooks{};
     g_pc = nullptr;
   }
@@ -172,11 +176,20 @@ TEST_P(SleepOnEachPc, PowerCallsMadeForThisPc) {
   }
   for (const std::string& commandLine : g_commandLines)
     EXPECT_EQ(commandLine.find("powrprof"), std::string::npos) << commandLine << ": hibernates";
-  if (c.locked)
+  if (c.locked) {
     EXPECT_EQ(g_commandLines, std::vector<std::string>{"rundll32 user32.dll,LockWorkStation"});
-  else
+  } else {
     EXPECT_TRUE(g_commandLines.empty());
-  if (c.dark) {
+  }
+  // The displays wait for the session to report the lock, or for the limit of that wait (a
+  // real timer of the user-interface thread).
+  EXPECT_TRUE(g_monitorPower.empty()) << "dark before the lock has taken";
+  if (c.lockReported) {
+    onSessionChange(kSessionLock);
+  } else {
+    waitDispatching(kDarkAfterLockLimitMs + 300);
+  }
+  if (c.darkened) {
     ASSERT_EQ(g_monitorPower.size(), 1u);
     EXPECT_EQ(g_monitorPower[0].second, 2) << "2 turns the displays off";
   } else {
@@ -186,14 +199,14 @@ TEST_P(SleepOnEachPc, PowerCallsMadeForThisPc) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pcs, SleepOnEachPc,
-    testing::Values(PcCase{"S3Desktop", true, false, 1, 1, TRUE, 1, false, false},
-                    PcCase{"ModernStandbyLaptop", false, true, 1, 1, TRUE, 0, true, true},
-                    PcCase{"S3ButTheCallFails", true, false, 1, 1, FALSE, 1, true, true},
+    testing::Values(PcCase{"S3Desktop", true, false, 1, 1, TRUE, 1, false, true, false},
+                    PcCase{"ModernStandbyLaptop", false, true, 1, 1, TRUE, 0, true, true, true},
+                    PcCase{"S3ButTheCallFails", true, false, 1, 1, FALSE, 1, true, false, true},
                     // A remote session (2) while somebody else's (1) is on the console: only
-                    // that session is locked.
-                    PcCase{"RemoteSession", true, false, 2, 1, TRUE, 0, true, false},
+                    // this session is locked.
+                    PcCase{"RemoteSession", true, false, 2, 1, TRUE, 0, true, true, false},
                     PcCase{"NoSessionOnTheConsole", false, true, 1, 0xFFFFFFFF, TRUE, 0, true,
-                           false}),
+                           true, false}),
     [](const testing::TestParamInfo<PcCase>& info) { return std::string(info.param.name); });
 
 // Under Wine the real calls answer: the test's process runs in the console's session.

@@ -84,8 +84,11 @@ LRESULT CALLBACK eventWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     listening->arrived.push_back({powerEventName(wParam) + via, GetTickCount()});
     return TRUE;
   }
-  if (listening && message == WM_WTSSESSION_CHANGE)
+  if (listening && message == WM_WTSSESSION_CHANGE) {
     listening->arrived.push_back({sessionEventName(wParam), GetTickCount()});
+    // As the main window does: "睡眠" darkens the displays once the session reports the lock.
+    onSessionChange(static_cast<std::uint32_t>(wParam));
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -133,6 +133,7 @@ e2e_cleanup() {
   if [ -n "$E2E_HTTP_PID" ]; then kill "$E2E_HTTP_PID" 2>/dev/null; wait "$E2E_HTTP_PID" 2>/dev/null; fi
   local h
   for h in "${E2E_NSHOSTS[@]}"; do "$E2E_LIB/nshost" remove "$h"; done
+  for h in "${E2E_MOUNTS[@]}"; do umount "$h" 2>/dev/null; done
   vantrel_xvfb_stop
   vantrel_prefix_private_drop
   _e2e_release_run_id
@@ -179,6 +180,17 @@ e2e_begin() {
   vantrel_wineserver_kill
   vantrel_xvfb_start "$E2E_SCREEN" || e2e_fail "Xvfb did not start"
   e2e_log "display $DISPLAY, prefix $WINEPREFIX"
+}
+
+# Makes the program directory read-only as a read-only share would be, for root too (a
+# read-only bind mount of itself; needs root, else skips). Undone at clean-up.
+E2E_MOUNTS=()
+e2e_program_dir_read_only() {
+  [ "$(id -u)" = 0 ] || e2e_skip "a read-only folder needs root (a read-only bind mount)"
+  mount --bind "$E2E_PROGRAM_DIR" "$E2E_PROGRAM_DIR" || e2e_fail "cannot bind-mount the folder"
+  E2E_MOUNTS+=("$E2E_PROGRAM_DIR")
+  mount -o remount,ro,bind "$E2E_PROGRAM_DIR" || e2e_fail "cannot make the folder read-only"
+  ! touch "$E2E_PROGRAM_DIR/probe" 2>/dev/null || e2e_fail "the folder is still writable"
 }
 
 e2e_program_dir() {
