@@ -9,6 +9,12 @@
 #include "check/report.h"
 #include "platform/win32/win32_internal.h"
 
+// A function of a system library bound by name (null when this Windows lacks it).
+template <typename Fn>
+Fn systemProc(const char* library, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(findProc(library, name)));
+}
+
 // ---- facts.cpp ----------------------------------------------------------------------------------
 
 WindowsFacts windowsFacts();

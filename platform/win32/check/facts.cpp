@@ -24,11 +24,6 @@ using IcmpCreateFileFn = HANDLE(WINAPI*)();
 using IcmpCloseHandleFn = BOOL(WINAPI*)(HANDLE);
 using IcmpSendEchoFn = DWORD(WINAPI*)(HANDLE, ULONG, LPVOID, WORD, LPVOID, LPVOID, DWORD, DWORD);
 
-template <typename Fn>
-Fn proc(const char* library, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(findProc(library, name)));
-}
-
 constexpr DWORD kDeviceNotifyWindowHandle = 0;  // DEVICE_NOTIFY_WINDOW_HANDLE
 constexpr int kEffectiveDpi = 0;                // MDT_EFFECTIVE_DPI
 
@@ -37,7 +32,7 @@ BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT area, LPARAM out) {
   facts.rect = platform::ScreenRect{area->left, area->top, area->right, area->bottom};
   UINT dpiX = 0, dpiY = 0;
   // Windows 8.1 and later; the scale stays unknown before.
-  if (const auto getDpi = proc<GetDpiForMonitorFn>("shcore.dll", "GetDpiForMonitor"))
+  if (const auto getDpi = systemProc<GetDpiForMonitorFn>("shcore.dll", "GetDpiForMonitor"))
     if (getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY) == S_OK) facts.dpi = dpiX;
   reinterpret_cast<std::vector<MonitorFacts>*>(out)->push_back(facts);
   return TRUE;
@@ -68,7 +63,7 @@ WindowsFacts windowsFacts() {
   WindowsFacts facts;
   // GetVersionEx reports 6.2 to programs not manifested for later versions; RtlGetVersion
   // reports the real one.
-  if (const auto getVersion = proc<RtlGetVersionFn>("ntdll.dll", "RtlGetVersion")) {
+  if (const auto getVersion = systemProc<RtlGetVersionFn>("ntdll.dll", "RtlGetVersion")) {
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
     if (getVersion(&version) == 0) {
@@ -78,7 +73,7 @@ WindowsFacts windowsFacts() {
     }
   }
   BOOL wow64 = FALSE;
-  if (const auto isWow64 = proc<IsWow64ProcessFn>("kernel32.dll", "IsWow64Process"))
+  if (const auto isWow64 = systemProc<IsWow64ProcessFn>("kernel32.dll", "IsWow64Process"))
     isWow64(GetCurrentProcess(), &wow64);
   facts.wow64 = wow64 != FALSE;
   return facts;
@@ -87,7 +82,8 @@ WindowsFacts windowsFacts() {
 PowerDetails powerDetails() {
   PowerDetails details;
   SYSTEM_POWER_CAPABILITIES capabilities{};
-  const auto getCapabilities = proc<GetPwrCapabilitiesFn>("powrprof.dll", "GetPwrCapabilities");
+  const auto getCapabilities =
+      systemProc<GetPwrCapabilitiesFn>("powrprof.dll", "GetPwrCapabilities");
   if (!getCapabilities || !getCapabilities(&capabilities)) return details;
   details.known = true;
   details.s1 = capabilities.SystemS1;
@@ -101,10 +97,11 @@ PowerDetails powerDetails() {
 SessionFacts sessionFacts() {
   SessionFacts facts;
   DWORD own = 0;
-  if (const auto sessionOf = proc<ProcessIdToSessionIdFn>("kernel32.dll", "ProcessIdToSessionId"))
+  if (const auto sessionOf =
+          systemProc<ProcessIdToSessionIdFn>("kernel32.dll", "ProcessIdToSessionId"))
     if (sessionOf(GetCurrentProcessId(), &own)) facts.ownId = own;
   const auto console =
-      proc<WTSGetActiveConsoleSessionIdFn>("kernel32.dll", "WTSGetActiveConsoleSessionId");
+      systemProc<WTSGetActiveConsoleSessionIdFn>("kernel32.dll", "WTSGetActiveConsoleSessionId");
   facts.consoleId = console ? console() : 0xFFFFFFFFu;
   facts.remote = GetSystemMetrics(SM_REMOTESESSION) != 0;
   return facts;
@@ -115,18 +112,18 @@ NotificationFacts notificationFacts() {
   // A window of our own, registered and unregistered at once: whether the system takes it.
   HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 appInstance(), nullptr);
-  const auto registerSession =
-      proc<WTSRegisterSessionNotificationFn>("wtsapi32.dll", "WTSRegisterSessionNotification");
-  const auto unregisterSession =
-      proc<WTSUnRegisterSessionNotificationFn>("wtsapi32.dll", "WTSUnRegisterSessionNotification");
+  const auto registerSession = systemProc<WTSRegisterSessionNotificationFn>(
+      "wtsapi32.dll", "WTSRegisterSessionNotification");
+  const auto unregisterSession = systemProc<WTSUnRegisterSessionNotificationFn>(
+      "wtsapi32.dll", "WTSUnRegisterSessionNotification");
   if (window && registerSession && registerSession(window, 0)) {
     facts.session = true;
     if (unregisterSession) unregisterSession(window);
   }
   // Windows 8 and later.
-  const auto registerPower =
-      proc<RegisterSuspendResumeNotificationFn>("user32.dll", "RegisterSuspendResumeNotification");
-  const auto unregisterPower = proc<UnregisterSuspendResumeNotificationFn>(
+  const auto registerPower = systemProc<RegisterSuspendResumeNotificationFn>(
+      "user32.dll", "RegisterSuspendResumeNotification");
+  const auto unregisterPower = systemProc<UnregisterSuspendResumeNotificationFn>(
       "user32.dll", "UnregisterSuspendResumeNotification");
   if (window && registerPower) {
     if (HANDLE registration = registerPower(window, kDeviceNotifyWindowHandle)) {
@@ -136,7 +133,7 @@ NotificationFacts notificationFacts() {
   }
   // Windows 10 1607 and later: per-monitor V2 (1703) or V1.
   if (const auto isValid =
-          proc<IsValidDpiAwarenessContextFn>("user32.dll", "IsValidDpiAwarenessContext")) {
+          systemProc<IsValidDpiAwarenessContextFn>("user32.dll", "IsValidDpiAwarenessContext")) {
     facts.perMonitorDpi = isValid(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))) ||
                           isValid(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3)));
   }
@@ -186,7 +183,7 @@ FolderFacts folderFacts(const std::wstring& folder) {
 
 std::vector<Subnet> ownSubnets() {
   std::vector<Subnet> subnets;
-  const auto getTable = proc<GetIpAddrTableFn>("iphlpapi.dll", "GetIpAddrTable");
+  const auto getTable = systemProc<GetIpAddrTableFn>("iphlpapi.dll", "GetIpAddrTable");
   if (!getTable) return subnets;
   ULONG size = 0;
   std::vector<unsigned char> buffer;
@@ -206,9 +203,9 @@ std::vector<Subnet> ownSubnets() {
 }
 
 ReportLine zeroEcho() {
-  const auto create = proc<IcmpCreateFileFn>("iphlpapi.dll", "IcmpCreateFile");
-  const auto send = proc<IcmpSendEchoFn>("iphlpapi.dll", "IcmpSendEcho");
-  const auto close = proc<IcmpCloseHandleFn>("iphlpapi.dll", "IcmpCloseHandle");
+  const auto create = systemProc<IcmpCreateFileFn>("iphlpapi.dll", "IcmpCreateFile");
+  const auto send = systemProc<IcmpSendEchoFn>("iphlpapi.dll", "IcmpSendEcho");
+  const auto close = systemProc<IcmpCloseHandleFn>("iphlpapi.dll", "IcmpCloseHandle");
   if (!create || !send || !close) return zeroEchoLine(0, ERROR_PROC_NOT_FOUND);
   HANDLE echo = create();
   if (echo == INVALID_HANDLE_VALUE) return zeroEchoLine(0, GetLastError());

@@ -28,11 +28,6 @@ using WTSRegisterSessionNotificationFn = BOOL(WINAPI*)(HWND, DWORD);
 using WTSUnRegisterSessionNotificationFn = BOOL(WINAPI*)(HWND);
 using SetSuspendStateFn = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
 
-template <typename Fn>
-Fn proc(const char* library, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(findProc(library, name)));
-}
-
 double secondsBetween(DWORD from, DWORD to) { return (to - from) / 1000.0; }
 
 // ---- Notifications ------------------------------------------------------------------------------
@@ -103,10 +98,10 @@ void startListening(Listener& listener) {
                                        0, nullptr, nullptr, appInstance(), nullptr);
   listener.registered = CreateWindowExW(0, kEventWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                         nullptr, appInstance(), nullptr);
-  if (const auto registerSession =
-          proc<WTSRegisterSessionNotificationFn>("wtsapi32.dll", "WTSRegisterSessionNotification"))
+  if (const auto registerSession = systemProc<WTSRegisterSessionNotificationFn>(
+          "wtsapi32.dll", "WTSRegisterSessionNotification"))
     listener.sessionRegistered = listener.broadcast && registerSession(listener.broadcast, 0);
-  if (const auto registerPower = proc<RegisterSuspendResumeNotificationFn>(
+  if (const auto registerPower = systemProc<RegisterSuspendResumeNotificationFn>(
           "user32.dll", "RegisterSuspendResumeNotification"))
     if (listener.registered)
       listener.powerRegistration = registerPower(listener.registered, kDeviceNotifyWindowHandle);
@@ -116,11 +111,11 @@ void startListening(Listener& listener) {
 void stopListening(Listener& listener) {
   listening = nullptr;
   if (listener.sessionRegistered)
-    if (const auto unregister = proc<WTSUnRegisterSessionNotificationFn>(
+    if (const auto unregister = systemProc<WTSUnRegisterSessionNotificationFn>(
             "wtsapi32.dll", "WTSUnRegisterSessionNotification"))
       unregister(listener.broadcast);
   if (listener.powerRegistration)
-    if (const auto unregister = proc<UnregisterSuspendResumeNotificationFn>(
+    if (const auto unregister = systemProc<UnregisterSuspendResumeNotificationFn>(
             "user32.dll", "UnregisterSuspendResumeNotification"))
       unregister(listener.powerRegistration);
   if (listener.broadcast) DestroyWindow(listener.broadcast);
@@ -177,7 +172,7 @@ SuspendObservation suspendCall;
 // Passes the program's own call on unchanged and notes its result and how long it took (the
 // call returns once the computer has woken up).
 BOOLEAN WINAPI observedSuspend(BOOLEAN hibernate, BOOLEAN force, BOOLEAN noWakeEvents) {
-  const auto setSuspendState = proc<SetSuspendStateFn>("powrprof.dll", "SetSuspendState");
+  const auto setSuspendState = systemProc<SetSuspendStateFn>("powrprof.dll", "SetSuspendState");
   suspendCall.called = true;
   suspendCall.start = GetTickCount();
   const BOOLEAN result = setSuspendState ? setSuspendState(hibernate, force, noWakeEvents) : FALSE;
