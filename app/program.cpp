@@ -9,7 +9,6 @@
 #include "update/update_check.h"
 #include "vantrel_version.h"
 
-Text programDirectory;
 const char* const kProgramVersion = VANTREL_VERSION_TEXT;
 
 namespace {

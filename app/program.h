@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "text/text.h"
+#include "ui/settings_files.h"
 
-extern Text programDirectory;
 // The project's version ("1.0"), from vantrel_version.h.
 extern const char* const kProgramVersion;
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/program.h"
 #include "monitor/probe.h"
 #include "ui/main_window.h"
 #include "ui/picture.h"
+#include "ui/settings_files.h"
 
 namespace {
 

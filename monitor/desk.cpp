@@ -1,9 +1,10 @@
 // Sleep on each kind of PC, wakes and session changes; see desk.h.
 #include "monitor/desk.h"
 
-#include "monitor/monitor.h"
 #include "monitor/probe.h"
 #include "ui/lock_cover.h"
+
+const char* const kLockWorkStationCommand = "rundll32 user32.dll,LockWorkStation";
 
 namespace {
 
@@ -24,6 +25,10 @@ void darkenIfStillWaiting() {
 
 }  // namespace
 
+bool runCommandLine(const Text& commandLine) { return platform::startProgram(commandLine); }
+
+void lockSession() { runCommandLine(kLockWorkStationCommand); }
+
 SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consoleSession) {
   // LockWorkStation locks only the session that calls it, so locking is always safe here.
   if (!consoleSession) return SleepPath::LockOnly;
@@ -38,7 +43,7 @@ SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consol
 void putComputerToSleep() {
   switch (sleepPath(platform::powerCapabilities(), platform::inConsoleSession())) {
     case SleepPath::LockOnly:
-      runCommandLine(kLockWorkStationCommand);
+      lockSession();
       return;
     case SleepPath::Suspend:
       if (platform::sleepComputer()) return;
@@ -53,7 +58,7 @@ void lockThenDarken() {
   // LockWorkStation returns before the session is locked; displays turned off before that may
   // be turned on again by the lock screen coming up, and a Modern Standby PC then waits for
   // the lock screen's own time-out before it enters standby.
-  runCommandLine(kLockWorkStationCommand);
+  lockSession();
   if (session.locked) {
     darkenNow();
     return;
@@ -98,17 +103,14 @@ bool coverPaused(SessionState state) { return state.locked || state.disconnected
 SessionState currentSession() { return session; }
 
 void onSessionChange(std::uint32_t sessionEvent) {
-  const bool wasPaused = coverPaused(session);
   session = nextSessionState(session, sessionEvent);
   if (session.locked && displaysWaitForLock) darkenNow();
-  const bool paused = coverPaused(session);
-  if (paused == wasPaused || !platform::lockWindowOpen()) return;
-  platform::pauseLockWindow(paused);
-  if (!paused) takeKeyboardForCover();
+  setCoverPaused(coverPaused(session));
 }
 
 void resetSessionState() {
   session = SessionState{};
+  resetCoverKeyboard();
   wake = WakeState{};
   displaysWaitForLock = false;
 }

@@ -1,11 +1,22 @@
-// What the program does about the state of the computer it runs on: which way "睡眠" takes on
-// this kind of PC, a wake from sleep, and a locked or disconnected session. The rules are pure
-// functions; the handlers apply them to what the backend reports.
+// How the program acts on the computer it runs on: the leave actions that lock the session or
+// sleep, which way "睡眠" takes on this kind of PC, a wake from sleep, and a locked or
+// disconnected session. The rules are pure functions; the handlers apply them to what the
+// backend reports.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "text/text.h"
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+extern const char* const kLockWorkStationCommand;  // "rundll32 user32.dll,LockWorkStation"
+// Starts a program from a command line without waiting for it to end; false when it could not
+// be started.
+bool runCommandLine(const Text& commandLine);
+// The leave action "Windows 锁定" (and the cover's click): locks this session.
+void lockSession();
 
 // ---- Sleep ------------------------------------------------------------------------------------
 
@@ -81,5 +92,6 @@ SessionState currentSession();
 // A session change of this program's own session: pauses or resumes the open cover (which
 // takes the keyboard again at once when it resumes). The monitor tick itself goes on.
 void onSessionChange(std::uint32_t sessionEvent);
-// Back to an unlocked, connected session, no wake seen and no darkening pending (for tests).
+// Back to an unlocked, connected session (the cover unpaused), no wake seen and no darkening
+// pending (for tests).
 void resetSessionState();

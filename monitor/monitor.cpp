@@ -2,14 +2,11 @@
 // take the chosen leave action.
 #include "monitor/monitor.h"
 
-#include "monitor/desk.h"
 #include "monitor/probe.h"
 #include "platform/platform.h"
 #include "ui/main_window.h"
 
 using platform::Control;
-
-const char* const kLockWorkStationCommand = "rundll32 user32.dll,LockWorkStation";
 
 namespace {
 
@@ -42,10 +39,8 @@ void checkPresence() {
   if (platform::controlChecked(Control::单选框1) && !platform::lockWindowOpen()) {
     platform::openLockWindowModal();
   }
-  if (platform::controlChecked(Control::单选框6)) runCommandLine(kLockWorkStationCommand);
+  if (platform::controlChecked(Control::单选框6)) lockSession();
   // Sleep the way this kind of PC can; never through rundll32, which would hand
   // SetSuspendState its own arguments, read as "hibernate" on a computer with hibernation on.
   if (platform::controlChecked(Control::单选框3)) putComputerToSleep();
 }
-
-bool runCommandLine(const Text& commandLine) { return platform::startProgram(commandLine); }

@@ -1,10 +1,8 @@
-// The monitor tick, its leave actions and starting a program from a command line.
+// The monitor tick: when to act. How each leave action is taken on this PC is the desk's
+// (monitor/desk.h), how the cover holds the screen the cover's (ui/lock_cover.h).
 #pragma once
 
-#include "text/text.h"
-
-extern const char* const kLockWorkStationCommand;
+#include "monitor/desk.h"
 
 void monitorTick();
 void checkPresence();
-bool runCommandLine(const Text& commandLine);

@@ -151,6 +151,10 @@ bool foregroundWindowHung();
 bool joinForegroundInput(bool join);
 // Activates the lock window and gives it the keyboard focus within this thread's input.
 void focusLockWindow();
+// True when the open lock window is the top visible window of the desktop.
+bool lockWindowOnTop();
+// Puts the open lock window at the top of the topmost windows and activates it.
+void raiseLockWindow();
 // Stops (true) or restarts (false) the open lock window's 10 ms timer; the cover stays up.
 // A lock window opened while paused starts with its timer stopped.
 void pauseLockWindow(bool paused);

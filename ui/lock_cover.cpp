@@ -3,14 +3,13 @@
 
 #include <algorithm>
 
-#include "monitor/desk.h"
-
 namespace {
 
 bool isEmpty(const platform::ScreenRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // The last attempt to join input, over every opening of the cover.
 bool joinAttempted = false;
+bool paused = false;
 std::uint32_t lastJoinAttempt = 0;
 
 bool sameRect(const platform::ScreenRect& a, const platform::ScreenRect& b) {
@@ -55,8 +54,24 @@ bool joinAttemptDue(std::uint32_t now, bool attemptedBefore, std::uint32_t lastA
   return !attemptedBefore || now - lastAttempt >= kJoinIntervalMs;
 }
 
+void onCoverTick() {
+  if (platform::lockWindowOnTop() && platform::lockWindowHasKeyboard()) return;
+  platform::raiseLockWindow();
+  takeKeyboardForCover();
+}
+
+void setCoverPaused(bool pause) {
+  if (pause == paused) return;
+  paused = pause;
+  if (!platform::lockWindowOpen()) return;
+  platform::pauseLockWindow(paused);
+  if (!paused) takeKeyboardForCover();
+}
+
+bool coverIsPaused() { return paused; }
+
 void takeKeyboardForCover() {
-  if (!platform::lockWindowOpen() || coverPaused(currentSession()) ||
+  if (!platform::lockWindowOpen() || paused ||
       platform::lockWindowHasKeyboard())
     return;
   if (platform::bringLockWindowToForeground() && platform::lockWindowHasKeyboard()) return;
@@ -73,4 +88,7 @@ void takeKeyboardForCover() {
   if (joined) platform::joinForegroundInput(false);
 }
 
-void resetCoverKeyboard() { joinAttempted = false; }
+void resetCoverKeyboard() {
+  joinAttempted = false;
+  paused = false;
+}

@@ -1,6 +1,7 @@
-// The rules of the lock window's cover that do not depend on the windowing system: which part
-// of the window shows the picture for which monitor, and how the cover takes the keyboard.
-// The backends ask the system for the monitors and apply the answer.
+// How the cover holds the screen, apart from the windowing system: which part of the window
+// shows the picture for which monitor, what each 10 ms tick does, how the cover takes the
+// keyboard, and its pause while nobody can see it. The backends ask the system and apply the
+// answer.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,18 @@ constexpr std::uint32_t kJoinIntervalMs = 500;
 // any was made).
 bool joinAttemptDue(std::uint32_t now, bool attemptedBefore, std::uint32_t lastAttempt);
 
+// Each 10 ms tick of the open cover. One that finds the cover the top visible window of the
+// desktop and the foreground with the keyboard does no more than that check (the cover may stay
+// up for hours on a laptop's battery); otherwise the cover goes back to the top of the topmost
+// windows and takes the keyboard again.
+void onCoverTick();
+
+// While the session is locked or disconnected nobody can see or reach the cover: its 10 ms
+// timer and its hold on the keyboard pause. The desk sets this as the session changes; a cover
+// opened meanwhile starts paused, and one that resumes takes the keyboard again at once.
+void setCoverPaused(bool paused);
+bool coverIsPaused();
+
 // Gives the open lock window the foreground and the keyboard focus unless it has both. A
 // program in the background is usually refused the plain request, so after a refusal it joins
 // its input to the foreground window's thread for the request, as the system's documentation
@@ -40,5 +53,5 @@ bool joinAttemptDue(std::uint32_t now, bool attemptedBefore, std::uint32_t lastA
 // never with a hung thread, whose activation messages this thread would wait for. Nothing is
 // done while the session is locked or disconnected.
 void takeKeyboardForCover();
-// Forgets the last join attempt (for tests).
+// Forgets the last join attempt and any pause (for tests).
 void resetCoverKeyboard();

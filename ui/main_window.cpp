@@ -1,10 +1,9 @@
-// The main window's handlers, the settings files and the monitor timer's period rule. The
-// controls live in the platform backend; the settings live in the controls.
+// The main window's handlers and the monitor timer's period rule. The controls live in the
+// platform backend; the settings live in the controls.
 #include "ui/main_window.h"
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "monitor/probe.h"
 
 using platform::Control;
@@ -40,22 +39,16 @@ const char* const kSettingsNotSaved =
     "\r\n\r\n"
     "\xB1\xBE\xB4\xCE\xD4\xCB\xD0\xD0\xC8\xD4\xB0\xB4\xCF\xD6\xD4\xDA\xB5\xC4\xC9\xE8\xD6\xC3\xBC\xEC\xB2\xE2";
 
-const char* const kAddressFile = "\\ip.ini";
-const char* const kPeriodFile = "\\zq.ini";
-const char* const kThresholdFile = "\\cs.ini";
-
 namespace {
 
 // Period of 时钟1 as last set through the period rule; 0 while stopped.
 std::int32_t currentTimerPeriod = 0;
 // When 时钟1 last started: its ticks fall one period apart from then on.
 std::uint32_t timerStartedAt = 0;
-// True while a setting is loaded from a file that exists but could not be read.
-bool settingWritesHeld = false;
 // True once monitoring has begun (see startMonitoring).
 bool monitoringBegun = false;
-// While settings are loaded (a failed write then only writes back what the file holds) or
-// confirmed (which says so itself), a failed write is not reported by the text handlers.
+// While an address is confirmed (which says so itself), a failed write is not reported by the
+// text handlers.
 int quietSettingWrites = 0;
 // A setting that could not be saved has been reported in this run.
 bool unsavedSettingsReported = false;
@@ -72,34 +65,12 @@ void reportUnsavedSettings() {
 
 // A text handler's write failed: said once per run, not at every keystroke.
 void onSettingNotSaved() {
-  if (quietSettingWrites > 0 || unsavedSettingsReported) return;
+  // A load writes back only what the file holds: nothing is lost when that fails.
+  if (settingsLoading() || quietSettingWrites > 0 || unsavedSettingsReported) return;
   reportUnsavedSettings();
 }
 
 }  // namespace
-
-void readSettingFile(const Text& fileName, Control box) {
-  const QuietSettingWrites quiet;
-  const Text path = programDirectory + fileName;
-  Bytes contents;
-  // A missing or unreadable file leaves contents empty, which gives an empty box.
-  if (!platform::readWholeFile(path, contents) && platform::fileExists(path)) {
-    // The box's text-changed handler would write the empty text straight back and so wipe a
-    // file that exists but could not be read this time (locked, say); hold that write.
-    settingWritesHeld = true;
-    platform::setControlText(box, Text());
-    settingWritesHeld = false;
-    return;
-  }
-  platform::setControlText(box, textFromBytes(contents));
-}
-
-bool writeSettingFile(const Text& fileName, Control box) {
-  if (settingWritesHeld) return true;
-  // On failure the box keeps its text and the program goes on using it; the caller says so.
-  return platform::writeWholeFile(programDirectory + fileName,
-                                  bytesFromText(platform::controlText(box)));
-}
 
 bool onCloseRequest() {
   platform::setMainWindowVisible(false);

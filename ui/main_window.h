@@ -1,4 +1,4 @@
-// The main window's handlers, the settings files and the monitor timer's period rule.
+// The main window's handlers and the monitor timer's period rule.
 // The controls themselves live in the platform backend; the settings live in the controls.
 #pragma once
 
@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "text/text.h"
+#include "ui/settings_files.h"
 
 constexpr std::uint32_t kTrayIconId = 100;
 constexpr std::uint32_t kTrayCallback = 0x8064;  // WM_APP + 100
@@ -14,21 +15,12 @@ extern const char* const kMessageCaption;        // "信息："
 extern const char* const kSetupPrompt;
 extern const char* const kAddressNotFound;       // "Windows 找不到此IP"
 extern const char* const kSettingsNotSaved;      // the settings cannot be saved in this folder
-// The settings files, appended to programDirectory.
-extern const char* const kAddressFile;    // "\\ip.ini"
-extern const char* const kPeriodFile;     // "\\zq.ini"
-extern const char* const kThresholdFile;  // "\\cs.ini"
 
 // Tray notification kinds as the backend reports them.
 constexpr int kTrayLeftButtonUp = 1;
 constexpr int kTrayLeftDoubleClick = 2;
 constexpr int kTrayRightButtonUp = 3;
 constexpr int kKeyEnter = 13;
-
-// fileName is "\\ip.ini", "\\zq.ini" or "\\cs.ini", appended to programDirectory.
-void readSettingFile(const Text& fileName, platform::Control box);
-// False when the file could not be written (a write held back on purpose counts as done).
-bool writeSettingFile(const Text& fileName, platform::Control box);
 
 bool onCloseRequest();  // false: the close is refused
 void onTrayEvent(int kind);

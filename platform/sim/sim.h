@@ -270,6 +270,10 @@ void tickLockWindow();
 // does; it goes through while this thread's input is joined to the foreground thread's.
 void refuseForegroundRequests(bool refuse);
 void giveForegroundToOtherProgram();
+// Another program's window comes above the open cover (an always-on-top window, say).
+void putWindowAboveCover();
+// How often the open cover was put back at the top of the topmost windows.
+int lockWindowRaises();
 bool lockWindowHasKeyboard();
 bool inputJoined();
 int foregroundRequests();

@@ -132,6 +132,9 @@ struct World {
   bool foregroundHung = false;
   std::vector<std::uint32_t> joinAttempts;
   bool lockTimerRunning = false;
+  // Nothing visible lies above the open lock window; how often it was raised.
+  bool lockOnTop = false;
+  int lockRaises = 0;
 
   std::vector<std::string> violations;
 };
@@ -262,7 +265,7 @@ bool dispatchOne() {
         if (platform::lockWindowOpen()) w.cover = currentCoverLayout();
         break;
       case Message::Kind::LockTimer:  // the lock window's 10 ms tick, while its timer runs
-        if (platform::lockWindowOpen() && w.lockTimerRunning) takeKeyboardForCover();
+        if (platform::lockWindowOpen() && w.lockTimerRunning) onCoverTick();
         break;
       case Message::Kind::Session: onSessionChange(message.code); break;
       case Message::Kind::Power: onPowerEvent(message.code); break;
@@ -583,7 +586,8 @@ void openLockWindowModal() {
   const bool wasEnabled = w.mainEnabled;
   w.mainEnabled = false;
   w.cover = currentCoverLayout();
-  w.lockTimerRunning = !coverPaused(currentSession());
+  w.lockTimerRunning = !coverIsPaused();
+  w.lockOnTop = true;  // created topmost, above every other window
   takeKeyboardForCover();
   {
     DepthGuard nesting(w.lockDepth);
@@ -655,10 +659,20 @@ void focusLockWindow() {
   if (lockWindowOpen() && (w.lockForeground || w.inputJoined)) w.lockFocus = true;
 }
 
+bool lockWindowOnTop() { return lockWindowOpen() && world().lockOnTop; }
+
+void raiseLockWindow() {
+  World& w = world();
+  if (!lockWindowOpen()) return;
+  ++w.lockRaises;
+  w.lockOnTop = true;
+}
+
 void pauseLockWindow(bool paused) {
   World& w = world();
   if (!lockWindowOpen()) violation("pauseLockWindow: no lock window is open");
   w.lockTimerRunning = !paused;
+  if (!paused) raiseLockWindow();  // back on top at once, as the real window is
 }
 
 bool startProgram(const Text& commandLine) {
@@ -973,6 +987,8 @@ void tickLockWindow() { world().posted.push_back(Message{Message::Kind::LockTime
 void setMonitors(std::vector<platform::ScreenRect> monitors) { world().monitors = std::move(monitors); }
 void refuseForegroundRequests(bool refuse) { world().refuseForeground = refuse; }
 void giveForegroundToOtherProgram() { world().lockForeground = world().lockFocus = false; }
+void putWindowAboveCover() { world().lockOnTop = false; }
+int lockWindowRaises() { return world().lockRaises; }
 bool lockWindowHasKeyboard() { return platform::lockWindowHasKeyboard(); }
 bool inputJoined() { return world().inputJoined; }
 int foregroundRequests() { return world().foregroundRequests; }

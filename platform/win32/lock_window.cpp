@@ -9,9 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
+#include "ui/settings_files.h"
 #include "monitor/desk.h"
-#include "monitor/monitor.h"
 #include "platform/platform.h"
 #include "ui/lock_cover.h"
 #include "ui/picture.h"
@@ -47,7 +46,7 @@ using CallWindowProcFn = LRESULT(WINAPI*)(WNDPROC, HWND, UINT, WPARAM, LPARAM);
 
 BOOL setWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags) {
   static const auto fn = boundProc<SetWindowPosFn>("user32.dll", "SetWindowPos");
-  return fn(window, after, x, y, cx, cy, flags);
+  return hookOr(systemCallHooks().setWindowPos, fn)(window, after, x, y, cx, cy, flags);
 }
 
 LONG_PTR replaceWindowProc(HWND window, WNDPROC proc) {
@@ -122,7 +121,7 @@ LRESULT CALLBACK pictureBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_LBUTTONDOWN:
       // On any monitor's picture: locks the session; the window stays open behind the lock.
-      runCommandLine(kLockWorkStationCommand);
+      lockSession();
       return 0;
   }
   return DefWindowProcW(box, message, wParam, lParam);
@@ -150,15 +149,11 @@ LRESULT CALLBACK lockWindowClassProc(HWND window, UINT message, WPARAM wParam, L
     case WM_CREATE:
       createPictureBox(window, kPictureBoxId);
       // A cover opened in a locked or disconnected session waits for its return to tick.
-      if (!coverPaused(currentSession())) SetTimer(window, kLockTimerId, kLockTimerMs, nullptr);
+      if (!coverIsPaused()) SetTimer(window, kLockTimerId, kLockTimerMs, nullptr);
       return 0;
     case WM_TIMER:
       if (wParam != kLockTimerId) break;
-      // Without SWP_NOACTIVATE: each tick also activates the window, so another window brought
-      // to the front is covered again within 10 ms.
-      setWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      // A background program is usually refused activation: take the keyboard explicitly.
-      takeKeyboardForCover();
+      onCoverTick();
       return 0;
     case WM_DISPLAYCHANGE:
     case kDpiChanged:
@@ -366,10 +361,26 @@ void pauseLockWindow(bool paused) {
     KillTimer(openLockWindow, kLockTimerId);
     return;
   }
-  // Back on top at once, not only at the next tick.
-  const PerMonitorDpiScope physicalPixels;
-  setWindowPos(openLockWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  raiseLockWindow();  // back on top at once, not only at the next tick
   SetTimer(openLockWindow, kLockTimerId, kLockTimerMs, nullptr);
+}
+
+bool lockWindowOnTop() {
+  if (!openLockWindow) return false;
+  // The first visible window from the top of the z-order: hidden ones cover nothing.
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    if (window == openLockWindow) return true;
+    if (IsWindowVisible(window)) return false;
+  }
+  return false;
+}
+
+void raiseLockWindow() {
+  if (!openLockWindow) return;
+  const PerMonitorDpiScope physicalPixels;
+  // Without SWP_NOACTIVATE: this also activates the window, so another window brought to the
+  // front is covered again within a tick.
+  setWindowPos(openLockWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void requestLockWindowClose() {

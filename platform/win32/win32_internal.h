@@ -75,6 +75,9 @@ struct SystemCallHooks {
   BOOL(WINAPI* unregisterSuspendResumeNotification)(void* registration) = nullptr;
   // The thread's DPI awareness (Windows 10 1607 and later; a DPI_AWARENESS_CONTEXT).
   HANDLE(WINAPI* setThreadDpiAwarenessContext)(HANDLE context) = nullptr;
+  // The cover's raises to the top of the topmost windows (the cover's ticks count them).
+  BOOL(WINAPI* setWindowPos)(HWND window, HWND after, int x, int y, int cx, int cy,
+                             UINT flags) = nullptr;
   // The foreground: Wine never refuses it, so the tests refuse it here to reach the join.
   BOOL(WINAPI* setForegroundWindow)(HWND window) = nullptr;
   LRESULT(WINAPI* sendMessageTimeout)(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

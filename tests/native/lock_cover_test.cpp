@@ -169,6 +169,52 @@ TEST_F(SimTest, CoverHoldingKeyboardAsksNothingMore) {
   EXPECT_EQ(requestsAfterTicks, 1);
 }
 
+// Each tick that finds the cover on top with the keyboard does nothing more; one that finds a
+// window above it or the foreground elsewhere puts it back on top with the keyboard at once,
+// and the ticks after that are quiet again.
+struct CoverTickCase {
+  const char* name;
+  bool windowAbove, foregroundElsewhere;
+  int raises, foregroundRequests;  // by the five ticks
+};
+
+void PrintTo(const CoverTickCase& c, std::ostream* out) { *out << c.name; }
+
+class CoverTick : public SimTest, public ::testing::WithParamInterface<CoverTickCase> {};
+
+TEST_P(CoverTick, RaisesOnlyWhenSomethingCameAboveOrTookTheKeyboard) {
+  const CoverTickCase& c = GetParam();
+  int raises = -1, requests = -1;
+  bool onTopAfterOneTick = false, keyboardAfterOneTick = false;
+  withLockWindowOpen([&] {
+    const int raisesBefore = sim::lockWindowRaises(), requestsBefore = sim::foregroundRequests();
+    if (c.windowAbove) sim::putWindowAboveCover();
+    if (c.foregroundElsewhere) sim::giveForegroundToOtherProgram();
+    sim::tickLockWindow();
+    platform::dispatchPendingMessages();
+    onTopAfterOneTick = platform::lockWindowOnTop();
+    keyboardAfterOneTick = sim::lockWindowHasKeyboard();
+    for (int i = 0; i < 4; ++i) sim::tickLockWindow();
+    platform::dispatchPendingMessages();
+    raises = sim::lockWindowRaises() - raisesBefore;
+    requests = sim::foregroundRequests() - requestsBefore;
+  });
+  EXPECT_TRUE(onTopAfterOneTick);
+  EXPECT_TRUE(keyboardAfterOneTick);
+  EXPECT_EQ(raises, c.raises);
+  EXPECT_EQ(requests, c.foregroundRequests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CoverTick,
+    ::testing::Values(CoverTickCase{"NothingAbove", false, false, 0, 0},
+                      CoverTickCase{"WindowAbove", true, false, 1, 0},
+                      CoverTickCase{"ForegroundElsewhere", false, true, 1, 1},
+                      CoverTickCase{"Both", true, true, 1, 1}),
+    [](const ::testing::TestParamInfo<CoverTickCase>& info) {
+      return std::string(info.param.name);
+    });
+
 // ---- Joining input: at most every 500 ms, never with a hung thread ---------------------------
 
 struct JoinDueCase {

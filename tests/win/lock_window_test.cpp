@@ -704,6 +704,62 @@ bool lockAbove(HWND lock, HWND other) {
   return false;
 }
 
+int g_topmostRaises = 0;
+
+BOOL WINAPI countTopmostRaises(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags) {
+  if (after == HWND_TOPMOST) ++g_topmostRaises;
+  return SetWindowPos(window, after, x, y, cx, cy, flags);
+}
+
+// With nothing above it and the keyboard its own, the cover's ticks only look (a cover may stay
+// up for hours on a laptop's battery); a topmost window put above it, or another window given
+// the foreground, is covered again by the next tick, with one raise each.
+TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
+  systemCallHooks().setWindowPos = countTopmostRaises;
+  HWND intruder = nullptr;
+  bool quietOnTop = false, aboveWithoutKeyboard = false, coveredAgain = false,
+       keyboardAgain = false;
+  int quietRaises = -1, raisesForAbove = -1, raisesForForeground = -1;
+  openDriven([&](int step, HWND lock) {
+    switch (step) {
+      case 1:
+        g_topmostRaises = 0;
+        return true;
+      case 4:  // 60 ms: six ticks with nothing above
+        quietRaises = g_topmostRaises;
+        quietOnTop = platform::lockWindowOnTop() && platform::lockWindowHasKeyboard();
+        // Above the cover without taking the foreground: only the z-order tells.
+        intruder = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"STATIC", L"above",
+                                   WS_POPUP, 10, 10, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        SetWindowPos(intruder, HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        aboveWithoutKeyboard = !lockAbove(lock, intruder) && platform::lockWindowHasKeyboard();
+        g_topmostRaises = 0;
+        return true;
+      case 5:
+        coveredAgain = lockAbove(lock, intruder);
+        raisesForAbove = g_topmostRaises;
+        SetForegroundWindow(intruder);
+        g_topmostRaises = 0;
+        return true;
+      case 6:
+        keyboardAgain = platform::lockWindowHasKeyboard() && lockAbove(lock, intruder);
+        raisesForForeground = g_topmostRaises;
+        return false;
+    }
+    return true;
+  });
+  DestroyWindow(intruder);
+  systemCallHooks().setWindowPos = nullptr;
+  EXPECT_TRUE(quietOnTop);
+  EXPECT_EQ(quietRaises, 0);
+  ASSERT_TRUE(aboveWithoutKeyboard) << "the window put above also took the keyboard";
+  EXPECT_TRUE(coveredAgain);
+  EXPECT_EQ(raisesForAbove, 1);
+  EXPECT_TRUE(keyboardAgain);
+  EXPECT_EQ(raisesForForeground, 1);
+}
+
 struct SessionPair {
   const char* name;
   WPARAM pause, resume;

@@ -4,7 +4,7 @@
 // notifications that arrive and the time the phone takes to answer again.
 #include "platform/win32/check/check_win32.h"
 
-#include "monitor/monitor.h"
+#include "monitor/desk.h"
 #include "monitor/probe.h"
 #include "platform/win32/lock_window.h"
 
@@ -219,7 +219,7 @@ void lockCheck(ReportOutput& out) {
   Listener listener;
   startListening(listener);
   const DWORD start = GetTickCount();
-  runCommandLine(kLockWorkStationCommand);
+  lockSession();  // the program's own lock: "Windows 锁定"
   awaitLockAndUnlock(listener, start);
   stopListening(listener);
   reportNotifications(out, listener, start);

@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "check/report.h"
 #include "platform/win32/check/check_win32.h"
+#include "ui/settings_files.h"
 
 namespace {
 
