@@ -34,25 +34,13 @@ bool contains(const platform::ScreenRect& outer, const platform::ScreenRect& inn
          outer.bottom >= inner.bottom;
 }
 
-// A settings file as readSettingFile reads it: its text, or why the box would be empty.
-enum class FileState { Read, Missing, Unreadable };
-FileState readSaved(const Text& fileName, Text& text) {
-  const Text path = programDirectory + fileName;
-  Bytes contents;
-  text.clear();
-  if (!platform::readWholeFile(path, contents))
-    return platform::fileExists(path) ? FileState::Unreadable : FileState::Missing;
-  text = textFromBytes(contents);
-  return FileState::Read;
-}
-
 Text fileLabel(const Text& fileName) { return fileName.substr(1); }  // without the backslash
 
-// The line of a file that could not be read, or empty when it was read.
-bool unreadLine(FileState state, const Text& fileName, const Text& emptyBoxZh,
+// Adds the line of a file that was not read (missing, or there but unreadable); false when read.
+bool unreadLine(SettingFileState state, const Text& fileName, const Text& emptyBoxZh,
                 const Text& emptyBoxEn, Report& report) {
-  if (state == FileState::Read) return false;
-  if (state == FileState::Missing) {
+  if (state == SettingFileState::Read) return false;
+  if (state == SettingFileState::Missing) {
     report.push_back(line(fileLabel(fileName) +
                               /* ：不存在， */ "\xA3\xBA\xB2\xBB\xB4\xE6\xD4\xDA\xA3\xAC" +
                               emptyBoxZh,
@@ -487,14 +475,14 @@ ReportLine phoneBackLine(bool answered, double seconds) {
   if (answered)
     return line(
         /* 手机在唤醒（或解锁）后  */
-            "\xCA\xD6\xBB\xFA\xD4\xDA\xBB\xBD\xD0\xD1\xA3\xA8\xBB\xF2\xBD\xE2\xCB\xF8\xA3\xA9\xBA"
-            "\xF3 " +
+        "\xCA\xD6\xBB\xFA\xD4\xDA\xBB\xBD\xD0\xD1\xA3\xA8\xBB\xF2\xBD\xE2\xCB\xF8\xA3\xA9\xBA"
+        "\xF3 " +
             secondsText(seconds) + /*  秒再次回应 */ " \xC3\xEB\xD4\xD9\xB4\xCE\xBB\xD8\xD3\xA6",
         "the phone answered again " + secondsText(seconds) + " s after the wake (or the unlock)");
   return line(
       /* 手机在唤醒（或解锁）后  */
-          "\xCA\xD6\xBB\xFA\xD4\xDA\xBB\xBD\xD0\xD1\xA3\xA8\xBB\xF2\xBD\xE2\xCB\xF8\xA3\xA9\xBA\xF3"
-          " " +
+      "\xCA\xD6\xBB\xFA\xD4\xDA\xBB\xBD\xD0\xD1\xA3\xA8\xBB\xF2\xBD\xE2\xCB\xF8\xA3\xA9\xBA\xF3"
+      " " +
           secondsText(seconds) +
           /*  秒内没有回应 */ " \xC3\xEB\xC4\xDA\xC3\xBB\xD3\xD0\xBB\xD8\xD3\xA6",
       "the phone did not answer within " + secondsText(seconds) + " s of the wake (or the unlock)");
@@ -521,10 +509,10 @@ Report monitorSection(const std::vector<MonitorFacts>& monitors) {
 
 Report settingsSection(const std::vector<platform::ScreenRect>& monitors) {
   Report report;
-  Text text;
-  FileState state = readSaved(kAddressFile, text);
+  SettingFileText file = readSettingText(kAddressFile);
+  Text text = file.text;
   if (!unreadLine(
-          state, kAddressFile, /* Vantrel 启动时显示设置提示 */
+          file.state, kAddressFile, /* Vantrel 启动时显示设置提示 */
           "Vantrel \xC6\xF4\xB6\xAF\xCA\xB1\xCF\xD4\xCA\xBE\xC9\xE8\xD6\xC3\xCC\xE1\xCA\xBE",
           "Vantrel starts with the setup prompt", report)) {
     const Text resolved = resolveAddress(trimText(text));
@@ -545,8 +533,10 @@ Report settingsSection(const std::vector<platform::ScreenRect>& monitors) {
     report.push_back(line(fileLabel(kAddressFile) + zh, fileLabel(kAddressFile) + en));
   }
 
-  state = readSaved(kPeriodFile, text);
-  if (!unreadLine(state, kPeriodFile, /* 周期框为空 */ "\xD6\xDC\xC6\xDA\xBF\xF2\xCE\xAA\xBF\xD5",
+  file = readSettingText(kPeriodFile);
+  text = file.text;
+  if (!unreadLine(file.state, kPeriodFile,
+                  /* 周期框为空 */ "\xD6\xDC\xC6\xDA\xBF\xF2\xCE\xAA\xBF\xD5",
                   "the period box is empty", report)) {
     const std::int32_t periodMs = periodMsFromText(text);
     Text zh =
@@ -565,8 +555,9 @@ Report settingsSection(const std::vector<platform::ScreenRect>& monitors) {
     report.push_back(line(fileLabel(kPeriodFile) + zh, fileLabel(kPeriodFile) + en));
   }
 
-  state = readSaved(kThresholdFile, text);
-  if (!unreadLine(state, kThresholdFile, /* 次数框为空（按 0 计） */
+  file = readSettingText(kThresholdFile);
+  text = file.text;
+  if (!unreadLine(file.state, kThresholdFile, /* 次数框为空（按 0 计） */
                   "\xB4\xCE\xCA\xFD\xBF\xF2\xCE\xAA\xBF\xD5\xA3\xA8\xB0\xB4 0 \xBC\xC6\xA3\xA9",
                   "the threshold box is empty (counts as 0)", report)) {
     const std::int32_t threshold = thresholdFromText(text);
@@ -626,11 +617,7 @@ Report settingsSection(const std::vector<platform::ScreenRect>& monitors) {
   return report;
 }
 
-Text savedAddress() {
-  Text saved;
-  readSaved(kAddressFile, saved);
-  return saved;
-}
+Text savedAddress() { return readSettingText(kAddressFile).text; }
 
 Report echoSection(const std::vector<Subnet>& subnets) {
   Report report;
