@@ -3,13 +3,24 @@
 
 #include "monitor/probe.h"
 #include "ui/lock_cover.h"
+#include "ui/main_window.h"
 
 const char* const kLockWorkStationCommand = "rundll32 user32.dll,LockWorkStation";
+// "Windows 锁定失败：锁定命令无法启动\r\n\r\nVantrel 会继续检测手机，手机仍不在时再次尝试锁定"
+const char* const kLockNotStarted =
+    "Windows "
+    "\xCB\xF8\xB6\xA8\xCA\xA7\xB0\xDC\xA3\xBA\xCB\xF8\xB6\xA8\xC3\xFC\xC1\xEE\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF"
+    "\r\n\r\n"
+    "Vantrel "
+    "\xBB\xE1\xBC\xCC\xD0\xF8\xBC\xEC\xB2\xE2\xCA\xD6\xBB\xFA\xA3\xAC\xCA\xD6\xBB\xFA\xC8\xD4\xB2\xBB"
+    "\xD4\xDA\xCA\xB1\xD4\xD9\xB4\xCE\xB3\xA2\xCA\xD4\xCB\xF8\xB6\xA8";
 
 namespace {
 
 SessionState session;
 WakeState wake;
+// A lock command that could not be started has been said in this run.
+bool lockFailureReported = false;
 // The displays wait for the session to report the lock (see lockThenDarken).
 bool displaysWaitForLock = false;
 
@@ -27,7 +38,16 @@ void darkenIfStillWaiting() {
 
 bool runCommandLine(const Text& commandLine) { return platform::startProgram(commandLine); }
 
-void lockSession() { runCommandLine(kLockWorkStationCommand); }
+bool lockSession() {
+  if (runCommandLine(kLockWorkStationCommand)) return true;
+  // rundll32 missing or barred (an application-control policy): the user chose a lock and gets
+  // none, so they hear of it, once; the box waits for them while the monitor goes on.
+  if (!lockFailureReported) {
+    lockFailureReported = true;
+    showInfoMessage(kLockNotStarted);
+  }
+  return false;
+}
 
 SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consoleSession) {
   // LockWorkStation locks only the session that calls it, so locking is always safe here.
@@ -113,4 +133,5 @@ void resetSessionState() {
   resetCoverKeyboard();
   wake = WakeState{};
   displaysWaitForLock = false;
+  lockFailureReported = false;
 }

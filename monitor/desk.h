@@ -15,8 +15,11 @@ extern const char* const kLockWorkStationCommand;  // "rundll32 user32.dll,LockW
 // Starts a program from a command line without waiting for it to end; false when it could not
 // be started.
 bool runCommandLine(const Text& commandLine);
-// The leave action "Windows 锁定" (and the cover's click): locks this session.
-void lockSession();
+// The leave action "Windows 锁定" (and the cover's click): locks this session. A lock command
+// that cannot be started is said once per run (kLockNotStarted); monitoring goes on, and the
+// next action tries again.
+extern const char* const kLockNotStarted;
+bool lockSession();
 
 // ---- Sleep ------------------------------------------------------------------------------------
 

@@ -26,13 +26,14 @@ const char* const kSetupPrompt =
 // "Windows 找不到此IP"
 const char* const kAddressNotFound = "Windows \xD5\xD2\xB2\xBB\xB5\xBD\xB4\xCB" "IP";
 
-// "设置无法保存在此文件夹中\r\n\r\n请把 Vantrel 文件夹移到你可以写入的位置（例如 D:\Vantrel）\r\n\r\n本次运行仍按现在的设置检测"
+// "设置无法保存在此文件夹中\r\n\r\n请把 Vantrel 文件夹移到你可以写入的位置\r\n（例如 D:\Vantrel）\r\n\r\n本次运行仍按现在的设置检测"
 const char* const kSettingsNotSaved =
     "\xC9\xE8\xD6\xC3\xCE\xDE\xB7\xA8\xB1\xA3\xB4\xE6\xD4\xDA\xB4\xCB\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0"
     "\r\n\r\n"
     "\xC7\xEB\xB0\xD1"
     " Vantrel "
     "\xCE\xC4\xBC\xFE\xBC\xD0\xD2\xC6\xB5\xBD\xC4\xE3\xBF\xC9\xD2\xD4\xD0\xB4\xC8\xEB\xB5\xC4\xCE\xBB\xD6\xC3"
+    "\r\n"
     "\xA3\xA8\xC0\xFD\xC8\xE7"
     " D:\\Vantrel"
     "\xA3\xA9"

@@ -25,7 +25,7 @@ spine_no_message_box || e2e_fail "a message box came without anything typed"
 spine_type_address "$main" "$addr"
 box=$(e2e_wait_window 15 "$E2E_MESSAGE_TITLE") || e2e_fail "no message that the settings cannot be saved"
 sleep 0.5
-e2e_expect_message '设置无法保存在此文件夹中\r\n\r\n请把 Vantrel 文件夹移到你可以写入的位置（例如 D:\\Vantrel）\r\n\r\n本次运行仍按现在的设置检测'
+e2e_expect_message '设置无法保存在此文件夹中\r\n\r\n请把 Vantrel 文件夹移到你可以写入的位置\r\n（例如 D:\\Vantrel）\r\n\r\n本次运行仍按现在的设置检测'
 e2e_screenshot spine_read_only_folder
 # Monitoring runs while the message waits: the period is 2 s.
 before=$(e2e_nshost_echoes sprofo)

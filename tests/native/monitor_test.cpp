@@ -2,6 +2,7 @@
 // with ticks nesting inside it, and the period re-read at every tick.
 #include <string>
 
+#include "expected_texts.h"
 #include "period_texts.h"
 #include "sim_fixture.h"
 
@@ -196,7 +197,8 @@ TEST_F(Monitor, AnOpenCoverIsNotOpenedAgainWhileTheOtherActionsStillRun) {
   EXPECT_EQ(sim::programStarts()[1].commandLine, kLockWorkStationCommand);
 }
 
-TEST_F(Monitor, ACommandThatFailsToStartIsIgnored) {
+// A lock command that cannot start is said once, and tried again at the next action.
+TEST_F(Monitor, ACommandThatFailsToStartIsSaidOnceAndTriedAgain) {
   sim::failProgramStarts(true);
   arm("1", Control::单选框6, "xxxxx");
   runTicks(5);
@@ -204,6 +206,9 @@ TEST_F(Monitor, ACommandThatFailsToStartIsIgnored) {
   ASSERT_EQ(sim::programStarts().size(), 2u);
   EXPECT_FALSE(sim::programStarts()[0].started);
   EXPECT_EQ(since(sim::programStarts()[1].at), 4 * kPeriodMs + 1000);
+  ASSERT_EQ(sim::messageBoxes().size(), 1u);
+  EXPECT_EQ(sim::messageBoxes()[0].text, kExpectedLockNotStarted);
+  EXPECT_EQ(sim::messageBoxes()[0].shownAt, sim::programStarts()[0].at);
 }
 
 // Each tick re-reads the period: a change takes effect one new period after the tick that read

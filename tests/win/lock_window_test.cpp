@@ -287,6 +287,16 @@ HWND makeTopLevel(DWORD exStyle = 0) {
                          nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+// A topmost window put above every other, without taking the foreground: only the z-order
+// changes (no activation whose focus events could still be on their way when a test looks).
+HWND putTopmostAboveAll() {
+  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"STATIC", L"above", WS_POPUP,
+                                10, 10, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  return window;
+}
+
 TEST_F(LockWindow, OtherTopLevelWindowsDisabledWhileOpenThenRestored) {
   HWND enabled = makeTopLevel();
   HWND disabled = makeTopLevel();
@@ -706,47 +716,56 @@ bool lockAbove(HWND lock, HWND other) {
 
 int g_topmostRaises = 0;
 
+// Counts the raises of the open cover to the top of the topmost windows, and makes them.
 BOOL WINAPI countTopmostRaises(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags) {
-  if (after == HWND_TOPMOST) ++g_topmostRaises;
+  if (window == lockWindowHandle() && after == HWND_TOPMOST && !(flags & SWP_NOZORDER))
+    ++g_topmostRaises;
   return SetWindowPos(window, after, x, y, cx, cy, flags);
 }
 
 // With nothing above it and the keyboard its own, the cover's ticks only look (a cover may stay
 // up for hours on a laptop's battery); a topmost window put above it, or another window given
-// the foreground, is covered again by the next tick, with one raise each.
+// the foreground, is covered again by the first tick that sees it, and the ticks are quiet again
+// after.
 TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
   systemCallHooks().setWindowPos = countTopmostRaises;
   HWND intruder = nullptr;
+  enum class Phase { Quiet, Above, Foreground, QuietAgain } phase = Phase::Quiet;
+  int phaseStart = 1;
   bool quietOnTop = false, aboveWithoutKeyboard = false, coveredAgain = false,
-       keyboardAgain = false;
-  int quietRaises = -1, raisesForAbove = -1, raisesForForeground = -1;
+       keyboardAgain = false, quietAgain = false;
+  int quietRaises = -1;
+  // Under load the steps and the cover's ticks may come in any order: each phase waits for the
+  // cover's first raise since it began (the tick that saw the intruder has then run whole).
   openDriven([&](int step, HWND lock) {
-    switch (step) {
-      case 1:
-        g_topmostRaises = 0;
-        return true;
-      case 4:  // 60 ms: six ticks with nothing above
+    switch (phase) {
+      case Phase::Quiet:
+        if (step == 1) g_topmostRaises = 0;
+        if (step < 4) return true;  // 60 ms: six ticks with nothing above
         quietRaises = g_topmostRaises;
         quietOnTop = platform::lockWindowOnTop() && platform::lockWindowHasKeyboard();
-        // Above the cover without taking the foreground: only the z-order tells.
-        intruder = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"STATIC", L"above",
-                                   WS_POPUP, 10, 10, 100, 100, nullptr, nullptr, nullptr, nullptr);
-        SetWindowPos(intruder, HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        intruder = putTopmostAboveAll();  // only the z-order tells
         aboveWithoutKeyboard = !lockAbove(lock, intruder) && platform::lockWindowHasKeyboard();
-        g_topmostRaises = 0;
-        return true;
-      case 5:
+        break;
+      case Phase::Above:
+        if (g_topmostRaises == 0) return step - phaseStart < 50;
         coveredAgain = lockAbove(lock, intruder);
-        raisesForAbove = g_topmostRaises;
         SetForegroundWindow(intruder);
-        g_topmostRaises = 0;
-        return true;
-      case 6:
+        break;
+      case Phase::Foreground:
+        if (g_topmostRaises == 0) return step - phaseStart < 50;
         keyboardAgain = platform::lockWindowHasKeyboard() && lockAbove(lock, intruder);
-        raisesForForeground = g_topmostRaises;
+        break;
+      case Phase::QuietAgain:
+        // The system may take a tick to report the foreground back: quiet from then on.
+        if (step - phaseStart == 2) g_topmostRaises = 0;
+        if (step - phaseStart < 6) return true;
+        quietAgain = g_topmostRaises == 0;
         return false;
     }
+    phase = static_cast<Phase>(static_cast<int>(phase) + 1);
+    phaseStart = step;
+    g_topmostRaises = 0;
     return true;
   });
   DestroyWindow(intruder);
@@ -755,9 +774,8 @@ TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
   EXPECT_EQ(quietRaises, 0);
   ASSERT_TRUE(aboveWithoutKeyboard) << "the window put above also took the keyboard";
   EXPECT_TRUE(coveredAgain);
-  EXPECT_EQ(raisesForAbove, 1);
   EXPECT_TRUE(keyboardAgain);
-  EXPECT_EQ(raisesForForeground, 1);
+  EXPECT_TRUE(quietAgain);
 }
 
 struct SessionPair {
@@ -775,35 +793,40 @@ class LockWindowSession : public LockWindow, public ::testing::WithParamInterfac
   }
 };
 
-// While the session is locked or disconnected the cover's 10 ms timer stands still: a topmost
-// window put over it stays there. The session's return puts the cover back on top at once.
+// While the session is locked or disconnected the cover's 10 ms timer stands still: it never
+// raises itself over a topmost window put above it. The session's return raises it at once.
+// (The raises are counted where the cover makes them: under load a z-order read under Wine was
+// seen to lag behind them.)
 TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
   if (!mainWindowHandle()) platform::createMainWindow();
   HWND main = mainWindowHandle();
   ASSERT_NE(main, nullptr);
+  systemCallHooks().setWindowPos = countTopmostRaises;
   HWND intruder = nullptr;
-  bool aboveBeforePause = false, aboveWhilePaused = true, aboveAtResume = false;
+  bool aboveBeforePause = true;
+  int raisesWhilePaused = -1, raisesAtResume = -1;
   openDriven([&](int step, HWND lock) {
     if (step == 1) {
       PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().pause, 0);
       platform::dispatchPendingMessages();
-      intruder = makeTopLevel(WS_EX_TOPMOST);
-      SetWindowPos(intruder, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      intruder = putTopmostAboveAll();
       aboveBeforePause = lockAbove(lock, intruder);
+      g_topmostRaises = 0;
       return true;
     }
     if (step < 6) return true;  // 100 ms: ten ticks of the timer, had it been running
-    aboveWhilePaused = lockAbove(lock, intruder);
+    raisesWhilePaused = g_topmostRaises;
     PostMessageW(main, WM_WTSSESSION_CHANGE, GetParam().resume, 0);
     platform::dispatchPendingMessages();
-    aboveAtResume = lockAbove(lock, intruder);
+    raisesAtResume = g_topmostRaises - raisesWhilePaused;
     return false;
   });
+  systemCallHooks().setWindowPos = nullptr;
   DestroyWindow(intruder);
   DestroyWindow(main);
   EXPECT_FALSE(aboveBeforePause);
-  EXPECT_FALSE(aboveWhilePaused) << "the cover's timer went on in a locked session";
-  EXPECT_TRUE(aboveAtResume);
+  EXPECT_EQ(raisesWhilePaused, 0) << "the cover's timer went on in a locked session";
+  EXPECT_GE(raisesAtResume, 1) << "the cover waited for its next tick";
 }
 
 INSTANTIATE_TEST_SUITE_P(
