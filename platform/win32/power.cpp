@@ -37,10 +37,9 @@ void enableShutdownPrivilege() {
 }  // namespace
 
 void registerSuspendResumeNotifications(HWND window) {
-  // "On Modern Standby systems, ... applications must use RegisterSuspendResumeNotification":
-  // an ordinary top-level window there never hears PBT_APMSUSPEND or PBT_APMRESUME*
-  // (RegisterSuspendResumeNotification, PBT_APMRESUMEAUTOMATIC documentation). Windows 8 and
-  // later; bound by name.
+  // A window registered with DEVICE_NOTIFY_WINDOW_HANDLE gets PBT_APMSUSPEND and
+  // PBT_APMRESUME* as WM_POWERBROADCAST (RegisterSuspendResumeNotification, user32, Windows 8
+  // and later; bound by name); on a Modern Standby PC an ordinary top-level window is not told.
   const auto registerWindow = hookOrProc<RegisterSuspendResumeNotificationFn>(
       systemCallHooks().registerSuspendResumeNotification, "user32.dll",
       "RegisterSuspendResumeNotification");
