@@ -2,6 +2,7 @@
 # the user guide. Built with `cmake --build --preset win32 --target package`.
 #
 #   Vantrel.exe       the program (stripped; it needs no DLL beside it)
+#   VantrelCheck.exe  the desk check (stripped): its report says what Vantrel would do here
 #   SG.jpg            the picture the cover shows; the user may replace it
 #   README.txt        whether Vantrel.exe is signed, and "unpack first" (cmake/sign-package.cmake)
 #   guide/            the user guide: index.html (open it in a browser), README.md, images/
@@ -17,7 +18,7 @@ if(NOT WIN32)
   return()
 endif()
 
-install(TARGETS Vantrel RUNTIME DESTINATION .)
+install(TARGETS Vantrel VantrelCheck RUNTIME DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/SG.jpg DESTINATION .)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/guide/ DESTINATION guide
         FILES_MATCHING PATTERN "*.md" PATTERN "*.html" PATTERN "*.png")

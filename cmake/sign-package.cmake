@@ -1,6 +1,7 @@
 # Runs inside CPack (CPACK_PRE_BUILD_SCRIPTS) once the package's files are staged and stripped,
-# before the zip is made: signs the staged Vantrel.exe with Authenticode when a certificate and
-# key are given, and writes README.txt saying whether the program is signed. The unsigned case
+# before the zip is made: signs the staged Vantrel.exe (and the desk check VantrelCheck.exe beside
+# it) with Authenticode when a certificate and key are given, and writes README.txt saying
+# whether the program is signed. The unsigned case
 # is announced plainly: a release must not go out unsigned by accident.
 #
 # Given through the environment of the packaging command (never stored in the build):
@@ -16,6 +17,9 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "sign-package: expected one Vantrel.exe under ${stage}, found ${count}")
 endif()
 get_filename_component(package_root "${programs}" DIRECTORY)
+if(EXISTS "${package_root}/VantrelCheck.exe")
+  list(APPEND programs "${package_root}/VantrelCheck.exe")
+endif()
 
 set(cert "$ENV{VANTREL_SIGN_CERT}")
 set(key "$ENV{VANTREL_SIGN_KEY}")
@@ -48,15 +52,17 @@ else()
   if(NOT timestamp STREQUAL "")
     list(APPEND arguments -ts "${timestamp}")
   endif()
-  set(signed_program "${programs}.signed")
-  file(REMOVE "${signed_program}")
-  execute_process(COMMAND "${OSSLSIGNCODE}" ${arguments} -in "${programs}" -out "${signed_program}"
-                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT result EQUAL 0)
+  foreach(program IN LISTS programs)
+    set(signed_program "${program}.signed")
     file(REMOVE "${signed_program}")
-    message(FATAL_ERROR "sign-package: signing failed (${result}):\n${output}")
-  endif()
-  file(RENAME "${signed_program}" "${programs}")
+    execute_process(COMMAND "${OSSLSIGNCODE}" ${arguments} -in "${program}" -out "${signed_program}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+      file(REMOVE "${signed_program}")
+      message(FATAL_ERROR "sign-package: signing ${program} failed (${result}):\n${output}")
+    endif()
+    file(RENAME "${signed_program}" "${program}")
+  endforeach()
   # The signer as the certificate names it, for the output and the README.
   execute_process(COMMAND openssl x509 -in "${cert}" -noout -subject -nameopt oneline
                   RESULT_VARIABLE subject_result OUTPUT_VARIABLE subject

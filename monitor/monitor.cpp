@@ -2,8 +2,6 @@
 // take the chosen leave action.
 #include "monitor/monitor.h"
 
-#include <algorithm>
-
 #include "monitor/probe.h"
 #include "platform/platform.h"
 #include "ui/main_window.h"
@@ -31,10 +29,7 @@ void checkPresence() {
   probeDevice();  // an answer resets missCount and asks the lock window to close
   platform::setStatusPaneText(kMissCountPane, numberToText(missCount));
 
-  // A negative threshold counts as 0: otherwise it would act at every tick, even while the
-  // device answers (and with sleep chosen, send the computer back to sleep after every wake).
-  const std::int32_t threshold =
-      std::max<std::int32_t>(0, textToInteger(platform::controlText(Control::编辑框3)));
+  const std::int32_t threshold = thresholdFromText(platform::controlText(Control::编辑框3));
   if (missCount <= threshold) return;
   missCount = 0;
 

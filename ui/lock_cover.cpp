@@ -55,6 +55,9 @@ bool joinAttemptDue(std::uint32_t now, bool attemptedBefore, std::uint32_t lastA
 }
 
 void onCoverTick() {
+  // A tick already in the queue when the cover paused (stopping a timer leaves the messages it
+  // posted, KillTimer documentation) is no tick.
+  if (paused) return;
   if (platform::lockWindowOnTop() && platform::lockWindowHasKeyboard()) return;
   platform::raiseLockWindow();
   takeKeyboardForCover();

@@ -2,6 +2,8 @@
 // platform backend; the settings live in the controls.
 #include "ui/main_window.h"
 
+#include <algorithm>
+
 #include "monitor/probe.h"
 
 using platform::Control;
@@ -158,11 +160,21 @@ std::uint32_t msUntilNextTick(std::uint32_t startedAt, std::uint32_t periodMs,
 }
 
 std::int32_t periodFromBox() {
-  const std::int64_t seconds = textToInteger(platform::controlText(Control::编辑框2));
+  return periodMsFromText(platform::controlText(Control::编辑框2));
+}
+
+std::int32_t periodMsFromText(const Text& text) {
+  const std::int64_t seconds = textToInteger(text);
   // The product always fits in 64 bits; only its low 32 bits count, read as a signed value,
   // so 2^31 ms and a little more come out negative and 2^32 + 704 ms comes out as 704 ms.
   const auto lowBits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds * 1000));
   return static_cast<std::int32_t>(lowBits);
+}
+
+std::int32_t thresholdFromText(const Text& text) {
+  // A negative threshold counts as 0: otherwise it would act at every tick, even while the
+  // device answers (and with sleep chosen, send the computer back to sleep after every wake).
+  return std::max<std::int32_t>(0, textToInteger(text));
 }
 
 void setMonitorPeriod() { setTimerPeriod(periodFromBox()); }

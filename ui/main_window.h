@@ -39,8 +39,12 @@ void setTimerPeriod(std::int32_t periodMs);
 // Milliseconds from now until the next tick of a timer started at startedAt with periodMs
 // (1 to periodMs; tick counts wrap).
 std::uint32_t msUntilNextTick(std::uint32_t startedAt, std::uint32_t periodMs, std::uint32_t now);
-// textToInteger(编辑框2) × 1000 ms, cut to its low 32 bits and read as a signed value.
+// textToInteger(text) × 1000 ms, cut to its low 32 bits and read as a signed value.
+std::int32_t periodMsFromText(const Text& text);
+// periodMsFromText(编辑框2).
 std::int32_t periodFromBox();
+// The threshold a text gives: textToInteger(text), a negative one counting as 0.
+std::int32_t thresholdFromText(const Text& text);
 // Period ← periodFromBox(), by the period rule.
 void setMonitorPeriod();
 // Monitoring begins (a start-up probe was answered or an address confirmed): the timer is armed

@@ -15,19 +15,27 @@ int loadsUnderWay = 0;
 
 }  // namespace
 
-void readSettingFile(const Text& fileName, platform::Control box) {
-  ++loadsUnderWay;
+SettingFileText readSettingText(const Text& fileName) {
   const Text path = programDirectory + fileName;
   Bytes contents;
-  // A missing or unreadable file leaves contents empty, which gives an empty box.
-  if (!platform::readWholeFile(path, contents) && platform::fileExists(path)) {
+  if (platform::readWholeFile(path, contents))
+    return {SettingFileState::Read, textFromBytes(contents)};
+  return {platform::fileExists(path) ? SettingFileState::Unreadable : SettingFileState::Missing,
+          Text()};
+}
+
+void readSettingFile(const Text& fileName, platform::Control box) {
+  ++loadsUnderWay;
+  const SettingFileText file = readSettingText(fileName);
+  // A missing or unreadable file gives an empty box.
+  if (file.state == SettingFileState::Unreadable) {
     // The box's text-changed handler would write the empty text straight back and so wipe a
     // file that exists but could not be read this time (locked, say); hold that write.
     settingWritesHeld = true;
     platform::setControlText(box, Text());
     settingWritesHeld = false;
   } else {
-    platform::setControlText(box, textFromBytes(contents));
+    platform::setControlText(box, file.text);
   }
   --loadsUnderWay;
 }

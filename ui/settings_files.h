@@ -14,6 +14,14 @@ extern const char* const kAddressFile;    // "\\ip.ini"
 extern const char* const kPeriodFile;     // "\\zq.ini"
 extern const char* const kThresholdFile;  // "\\cs.ini"
 
+// A settings file as the program reads it: its text up to the first zero byte (empty when
+// the file is missing), or that it exists but could not be read.
+enum class SettingFileState { Read, Missing, Unreadable };
+struct SettingFileText {
+  SettingFileState state = SettingFileState::Missing;
+  Text text;
+};
+SettingFileText readSettingText(const Text& fileName);
 // fileName is "\\ip.ini", "\\zq.ini" or "\\cs.ini", appended to programDirectory.
 void readSettingFile(const Text& fileName, platform::Control box);
 // False when the file could not be written (a write held back on purpose counts as done).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The release package signs Vantrel.exe when given a certificate and key, and says so when it
-# does not. Makes a throw-away certificate authority and code-signing certificate for the run,
+# The release package holds Vantrel.exe and the desk check VantrelCheck.exe beside it, and signs
+# both when given a certificate and key, and says so when it does not. Makes a throw-away certificate authority and code-signing certificate for the run,
 # packages the build twice with CPack (unsigned, then signed) and checks:
 # - unsigned: the packaging output and README.txt say so, and the program has no signature;
 # - signed: osslsigncode verifies the packaged program against the throw-away CA, README.txt
@@ -50,6 +50,7 @@ package() {
   zip=$(ls "$work/$name-out"/Vantrel-*.zip) || fail "no zip ($name)"
   mkdir "$work/$name" && unzip -q "$zip" -d "$work/$name" || fail "cannot unpack $zip"
   [ -f "$work/$name/Vantrel.exe" ] || fail "no Vantrel.exe in $zip"
+  [ -f "$work/$name/VantrelCheck.exe" ] || fail "no VantrelCheck.exe beside Vantrel.exe in $zip"
 }
 verify() { osslsigncode verify -CAfile "$2" -in "$1" >"$work/verify.log" 2>&1; }
 
@@ -60,6 +61,7 @@ grep -q 'UNSIGNED: Vantrel.exe in this package is NOT signed' "$work/unsigned.lo
 grep -q 'NOT signed' "$work/unsigned/README.txt" || fail "README.txt does not say the program is unsigned"
 grep -q '没有数字签名' "$work/unsigned/README.txt" || fail "README.txt does not say it in Chinese"
 verify "$work/unsigned/Vantrel.exe" "$work/vantrel.pem" && fail "the unsigned program verified"
+verify "$work/unsigned/VantrelCheck.exe" "$work/vantrel.pem" && fail "the unsigned check verified"
 echo "unsigned package: $(grep -o 'UNSIGNED:.*' "$work/unsigned.log")"
 
 # --- Signed ---------------------------------------------------------------------------------
@@ -76,9 +78,16 @@ echo "osslsigncode verify -CAfile <test CA> -in Vantrel.exe (from the signed pac
 sed 's/^/  /' "$work/verify.log"
 # SHA-1 signatures still verify here, but Windows no longer trusts them: both the file's digest
 # and the signer's must be SHA-256.
-digests=$(grep -ic 'Message digest algorithm *: *SHA256' "$work/verify.log")
-others=$(grep -i 'Message digest algorithm' "$work/verify.log" | grep -vic 'SHA256')
-[ "$digests" -ge 2 ] && [ "$others" -eq 0 ] || fail "the signature's digests are not all SHA-256"
+all_sha256() {
+  local digests others
+  digests=$(grep -ic 'Message digest algorithm *: *SHA256' "$work/verify.log")
+  others=$(grep -i 'Message digest algorithm' "$work/verify.log" | grep -vic 'SHA256')
+  [ "$digests" -ge 2 ] && [ "$others" -eq 0 ]
+}
+all_sha256 || fail "the signature's digests are not all SHA-256"
+verify "$work/signed/VantrelCheck.exe" "$work/vantrel.pem" ||
+  { cat "$work/verify.log"; fail "the signed package's VantrelCheck.exe does not verify"; }
+all_sha256 || fail "VantrelCheck.exe's signature's digests are not all SHA-256"
 cmp -s "$work/signed/SG.jpg" "$work/unsigned/SG.jpg" || fail "the picture differs between the packages"
 
 # Another CA did not issue the certificate.

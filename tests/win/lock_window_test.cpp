@@ -797,8 +797,12 @@ TEST_F(LockWindow, QuietTicksOnlyLookAndAnIntruderIsCoveredAtTheNextTick) {
         SetForegroundWindow(intruder);
         break;
       case Phase::Foreground:
+        // The first tick that sees the foreground elsewhere raises the cover and asks for the
+        // keyboard; Wine hands the X input focus over asynchronously, so its answer may take a
+        // few more ticks under load.
         if (g_topmostRaises == 0) return step - phaseStart < 50;
         keyboardAgain = platform::lockWindowHasKeyboard() && lockAbove(lock, intruder);
+        if (!keyboardAgain && step - phaseStart < 50) return true;
         break;
       case Phase::QuietAgain:
         // The system may take a tick to report the foreground back: quiet from then on.
@@ -864,6 +868,9 @@ TEST_P(LockWindowSession, TimerPausesAndResumesWithTheSession) {
       intruder = putTopmostAboveAll();
       aboveBeforePause = lockAbove(lock, intruder);
       g_topmostRaises = 0;
+      // KillTimer leaves a WM_TIMER already posted in the queue: one that comes after the
+      // pause is not a tick either.
+      PostMessageW(lock, WM_TIMER, kLockTimerId, 0);
       return true;
     }
     if (step < 6) return true;  // 100 ms: ten ticks of the timer, had it been running

@@ -18,12 +18,12 @@
 namespace {
 
 // Vantrel.exe of the same build: one directory above this test program.
-std::wstring builtProgram() {
+std::wstring builtProgram(const wchar_t* name = L"Vantrel.exe") {
   wchar_t module[MAX_PATH * 4];
   DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH * 4);
   std::wstring path(module, length);
   for (int up = 0; up < 2; ++up) path = path.substr(0, path.rfind(L'\\'));
-  return path + L"\\Vantrel.exe";
+  return path + L"\\" + name;
 }
 
 std::string utf8(const std::wstring& wide) {
@@ -138,8 +138,8 @@ TEST_F(BuiltProgram, VersionResourceCarriesTheProgramsVersion) {
 
 // The manifest Windows reads at process creation (resource 1 of type RT_MANIFEST), without its
 // comments.
-std::string builtManifest() {
-  HMODULE image = LoadLibraryExW(builtProgram().c_str(), nullptr,
+std::string builtManifest(const std::wstring& program = builtProgram()) {
+  HMODULE image = LoadLibraryExW(program.c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (!image) return std::string();
   std::string manifest;
@@ -337,6 +337,25 @@ TEST(BuiltManifest, AsksForWhatTheProgramNeeds) {
   // The process stays DPI-unaware: the main window keeps its pixel layout.
   EXPECT_FALSE(anyElementNamed(root, "dpiAware")) << manifest;
   EXPECT_EQ(manifest.find("dpiAware"), std::string::npos) << manifest;
+}
+
+// The desk check is built the same way: the same manifest but for its name, and the program's
+// version in its version resource.
+TEST(BuiltManifest, TheDeskCheckIsBuiltLikeTheProgram) {
+  std::string check = builtManifest(builtProgram(L"VantrelCheck.exe"));
+  for (std::size_t at; (at = check.find("VantrelCheck")) != std::string::npos;)
+    check.replace(at, 12, "Vantrel");
+  EXPECT_EQ(check, builtManifest());
+  DWORD ignored = 0;
+  const std::wstring path = builtProgram(L"VantrelCheck.exe");
+  std::vector<char> info(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+  ASSERT_FALSE(info.empty());
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\080404B0\\FileVersion", &value,
+                             &length));
+  EXPECT_EQ(utf8(static_cast<const wchar_t*>(value)), kProgramVersion);
 }
 
 }  // namespace
