@@ -91,15 +91,10 @@ std::vector<platform::ScreenRect> picturesOnScreen(const CoverLayout& layout) {
 }
 
 bool onOwnSubnet(const Text& dotted, const std::vector<Subnet>& subnets) {
-  if (!mayBeProbed(dotted)) return false;
+  int parts[4];
+  if (!mayBeProbed(dotted) || !dottedParts(dotted, parts)) return false;
   std::uint32_t address = 0;
-  std::size_t start = 0;
-  for (int part = 0; part < 4; ++part) {
-    const std::size_t dot = dotted.find('.', start);
-    address = (address << 8) |
-              static_cast<std::uint32_t>(textToInteger(dotted.substr(start, dot - start)));
-    start = dot + 1;
-  }
+  for (int part : parts) address = (address << 8) | static_cast<std::uint32_t>(part);
   return std::any_of(subnets.begin(), subnets.end(), [&](const Subnet& s) {
     return s.mask != 0 && s.mask != 0xFFFFFFFFu && (s.address & s.mask) == (address & s.mask);
   });

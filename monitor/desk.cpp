@@ -120,8 +120,6 @@ SessionState nextSessionState(SessionState state, std::uint32_t sessionEvent) {
 
 bool coverPaused(SessionState state) { return state.locked || state.disconnected; }
 
-SessionState currentSession() { return session; }
-
 void onSessionChange(std::uint32_t sessionEvent) {
   session = nextSessionState(session, sessionEvent);
   if (session.locked && displaysWaitForLock) darkenNow();

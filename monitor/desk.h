@@ -90,8 +90,6 @@ SessionState nextSessionState(SessionState state, std::uint32_t sessionEvent);
 // timer and its hold on the keyboard pause.
 bool coverPaused(SessionState state);
 
-// The session's state as the notifications so far have told it.
-SessionState currentSession();
 // A session change of this program's own session: pauses or resumes the open cover (which
 // takes the keyboard again at once when it resumes). The monitor tick itself goes on.
 void onSessionChange(std::uint32_t sessionEvent);

@@ -13,7 +13,8 @@ constexpr std::size_t kNameBufferSize = 100;
 
 constexpr int kRoundTripPane = 1;
 
-// The four numbers of dotted decimal text "a.b.c.d", each 0 to 255 in at most three digits.
+}  // namespace
+
 bool dottedParts(const Text& text, int (&parts)[4]) {
   std::size_t i = 0;
   for (int part = 0; part < 4; ++part) {
@@ -29,8 +30,6 @@ bool dottedParts(const Text& text, int (&parts)[4]) {
   }
   return i == text.size();
 }
-
-}  // namespace
 
 Text resolveAddress(const Text& address) {
   // A blank address names no device: looking up an empty name would give this computer's own

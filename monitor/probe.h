@@ -14,6 +14,9 @@ struct ProbeResult {
   std::int32_t roundTripTime = 0;   // milliseconds; 0 also for an answer under 1 ms
 };
 
+// The four numbers of dotted decimal text "a.b.c.d", each 0 to 255 in at most three digits;
+// false for any other text.
+bool dottedParts(const Text& text, int (&parts)[4]);
 // Dotted IPv4 text of an address, or empty when it is blank, too long or cannot be resolved.
 Text resolveAddress(const Text& address);
 // False for a resolved address no echo may go to: 0.0.0.0/8 ("this network": Windows refuses

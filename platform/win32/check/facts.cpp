@@ -90,7 +90,8 @@ PowerDetails powerDetails() {
   details.s2 = capabilities.SystemS2;
   details.s3 = capabilities.SystemS3;
   details.hibernation = capabilities.SystemS4 && capabilities.HiberFilePresent;
-  details.aoac = capabilities.spare2[2];  // AoAc in the Windows 8 SDK (see power.cpp)
+  // Modern Standby as the program itself reads it (the byte the SDK names AoAc).
+  details.aoac = platform::powerCapabilities().alwaysOnStandby;
   return details;
 }
 
