@@ -50,7 +50,8 @@ bool lockSession() {
 }
 
 SleepPath sleepPath(const platform::PowerCapabilities& capabilities, bool consoleSession) {
-  // LockWorkStation locks only the session that calls it, so locking is always safe here.
+  // LockWorkStation acts on the interactive desktop of the process that calls it, that is this
+  // session's (LockWorkStation documentation), so locking is always safe here.
   if (!consoleSession) return SleepPath::LockOnly;
   // Capabilities that could not be read: the sleep call is tried, and its failure falls back.
   if (!capabilities.known) return SleepPath::Suspend;
@@ -75,9 +76,10 @@ void putComputerToSleep() {
 }
 
 void lockThenDarken() {
-  // LockWorkStation returns before the session is locked; displays turned off before that may
-  // be turned on again by the lock screen coming up, and a Modern Standby PC then waits for
-  // the lock screen's own time-out before it enters standby.
+  // LockWorkStation runs asynchronously: its success says the lock was started, not that the
+  // session is locked; WM_WTSSESSION_CHANGE tells when it is (LockWorkStation documentation).
+  // Displays turned off before that may be turned on again by the lock screen coming up, and a
+  // Modern Standby PC then waits for the lock screen's own time-out before it enters standby.
   lockSession();
   if (session.locked) {
     darkenNow();
